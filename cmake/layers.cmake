@@ -1,0 +1,20 @@
+# add_layer(<name> <folder> [USES <layer>...])
+# The static library quorvel_<name>, made of every source below the folder except main.cpp.
+function(add_layer name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 layer "" "" USES)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  list(TRANSFORM layer_USES PREPEND quorvel_)
+  add_library(quorvel_${name} STATIC ${sources})
+  target_include_directories(quorvel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(quorvel_${name} PUBLIC ${layer_USES})
+endfunction()
+
+# add_program(<name> <folder> <layer>)
+# The installed program bin/<name>: the folder's main.cpp on top of the layer.
+function(add_program name folder layer)
+  add_executable(${name} ${folder}/main.cpp)
+  target_link_libraries(${name} PRIVATE quorvel_${layer})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  install(TARGETS ${name})
+endfunction()

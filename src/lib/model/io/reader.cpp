@@ -1,0 +1,119 @@
+#include "lib/model/io/reader.h"
+
+namespace quorvel {
+
+LASreader::~LASreader() = default;
+
+void LASreader::set_filter(LASpointFilter* filter) {
+  filter_ = filter;
+  choose_read_function();
+}
+
+void LASreader::set_transform(LASpointTransform* transform) {
+  transform_ = transform;
+  choose_read_function();
+}
+
+void LASreader::set_area(const Area& area) {
+  record_area(area, 1);
+  if (bounding_box_is_complete() && header.misses_in_xy(box_without_area_)) {
+    inner_read_function_ = &LASreader::read_nothing;
+  } else {
+    inner_read_function_ = std::visit(
+        []<class Shape>(const Shape&) { return &LASreader::read_point_in<Shape>; }, area);
+  }
+  choose_read_function();
+}
+
+void LASreader::record_area(const Area& area, double tile_margin) {
+  if (!area_) box_without_area_ = header.bounding_box();
+  area_ = area;
+  header.bounding_box() = box_of_area(area, header, header, tile_margin);
+}
+
+void LASreader::clear_inside_area() {
+  if (area_) header.bounding_box() = box_without_area_;
+  area_.reset();
+  inner_read_function_ = &LASreader::read_next_point;
+  choose_read_function();
+}
+
+void LASreader::choose_read_function() {
+  if (filter_ && transform_) {
+    read_function_ = &LASreader::read_point_through_filter_and_transform;
+  } else if (filter_) {
+    read_function_ = &LASreader::read_point_through_filter;
+  } else if (transform_) {
+    read_function_ = &LASreader::read_point_through_transform;
+  } else {
+    read_function_ = inner_read_function_;
+  }
+}
+
+bool LASreader::read_point_through_filter() {
+  while ((this->*inner_read_function_)()) {
+    if (!filter_->rejects(point)) return true;
+  }
+  return false;
+}
+
+// A read does not reload the fields that the layout lacks. Zeroing keeps an edit of one of them
+// from reaching the next point.
+bool LASreader::read_point_through_transform() {
+  point.zero();
+  if (!(this->*inner_read_function_)()) return false;
+  transform_->transform(point);
+  return true;
+}
+
+bool LASreader::read_point_through_filter_and_transform() {
+  point.zero();
+  if (!read_point_through_filter()) return false;
+  transform_->transform(point);
+  return true;
+}
+
+template <class Shape>
+bool LASreader::read_point_in() {
+  const Shape& shape = std::get<Shape>(*area_);
+  while (read_next_point()) {
+    const long double x = static_cast<long double>(point.X) * header.x_scale_factor;
+    const long double y = static_cast<long double>(point.Y) * header.y_scale_factor;
+    if (shape.contains(x + header.x_offset, y + header.y_offset)) return true;
+  }
+  return false;
+}
+
+bool LASreader::read_nothing() { return false; }
+
+bool LASreader::fail() {
+  failed_ = true;
+  return false;
+}
+
+bool LASreader::fail(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  report("%s", format_text_list(format, arguments).c_str());
+  va_end(arguments);
+  return fail();
+}
+
+bool LASreader::fail_coordinate_overflow(Axis axis, double world) {
+  read_function_ = inner_read_function_ = &LASreader::read_nothing;
+  return fail(
+      "ERROR: %c coordinate %.10g does not fit 32 bits with scale factor %g and offset %.10g. "
+      "choose others with '-rescale' or '-reoffset'\n",
+      axis_letter(axis), world, header.scale_factor(axis), header.offset(axis));
+}
+
+bool LASreader::requantize_point(const LASscaleOffset& stored) {
+  for (const Axis axis : kAxes) {
+    const std::optional<int32_t> raw = requantize(axis, point.raw(axis), stored, header);
+    if (!raw) return fail_coordinate_overflow(axis, stored.to_world(axis, point.raw(axis)));
+    point.raw(axis) = *raw;
+  }
+  return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,141 @@
+#include "lib/model/open/input_opener.h"
+
+#include <utility>
+
+#include "lib/model/las/rescaling_las_reader.h"
+#include "lib/platform/file_names.h"
+
+namespace quorvel {
+namespace {
+
+// The rules or operations among the arguments; `parsed` stays null when there are none.
+template <class Language>
+bool parse_language(Arguments& arguments, std::unique_ptr<Language>& parsed) {
+  parsed.reset();
+  auto language = std::make_unique<Language>();
+  if (!language->parse(arguments)) return false;
+  if (!language->empty()) parsed = std::move(language);
+  return true;
+}
+
+// Of several areas the rectangle wins. A LAS file then prefers the tile, all else the circle.
+std::optional<Area> choose_area(const InputOptions& options, bool prefer_tile) {
+  if (options.inside_rectangle) return *options.inside_rectangle;
+  if (options.inside_tile && (prefer_tile || !options.inside_circle)) return *options.inside_tile;
+  if (options.inside_circle) return *options.inside_circle;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool LASinputOpener::parse(Arguments& arguments) {
+  const ParseOutcome outcome = parse_input_options(arguments, options);
+  if (outcome == ParseOutcome::kHelpWanted) {
+    LASpointFilter::usage();
+    LASpointTransform::usage();
+    print_input_usage();
+    return true;
+  }
+  if (outcome == ParseOutcome::kFailed || !parse_language(arguments, filter_) ||
+      !parse_language(arguments, transform_)) {
+    return false;
+  }
+  if (transform_ && transform_->filtered()) transform_->set_filter(std::move(filter_));
+  if (options.files_are_flightlines != 0 || options.apply_file_source_ID) {
+    if (!transform_) transform_ = std::make_unique<LASpointTransform>();
+    transform_->set_point_source(0);
+  }
+  return true;
+}
+
+std::string LASinputOpener::bare_file_name_at(size_t index) const {
+  return std::string(bare_file_name(file_name_at(index)));
+}
+
+std::string LASinputOpener::current_file_name() const {
+  return last_file_name_.value_or(file_name_count() > 0 ? file_name_at(0) : "stdin");
+}
+
+void LASinputOpener::set_decompression_mask(uint32_t mask) {
+  if (filter_) mask |= filter_->needed_layers();
+  if (transform_) mask |= transform_->needed_layers();
+  options.las.decompression_mask = mask;
+}
+
+std::unique_ptr<LASreader> LASinputOpener::open() {
+  const bool use_stdin = std::exchange(options.use_stdin, false);
+  if (file_name_count() == 0) return use_stdin ? open_standard_input() : nullptr;
+  if (next_file_index_ == file_name_count()) return nullptr;
+  last_file_name_ = file_name_at(next_file_index_++);
+  return open_current_file();
+}
+
+std::unique_ptr<LASreader> LASinputOpener::open(const std::string& file_name, bool rewind) {
+  options.use_stdin = false;
+  last_file_name_ = file_name;
+  if (rewind) next_file_index_ = 0;
+  return open_current_file();
+}
+
+std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
+  if (options.merged || options.buffered > 0) {
+    report("ERROR: merged and buffered reading are not supported\n");
+    return nullptr;
+  }
+  const std::string name = current_file_name();
+  const ReaderKind& kind = reader_kind_of(name);
+  std::unique_ptr<LASreader> reader = kind.open(name, options);
+  if (!reader) {
+    report("ERROR: cannot open lasreader%s with file name '%s'\n", kind.name, name.c_str());
+    return nullptr;
+  }
+  if (options.files_are_flightlines != 0) {
+    reader->point_source_stamp = reader->header.file_source_ID = flightline_number();
+  } else if (options.apply_file_source_ID && kind.is("las")) {
+    reader->point_source_stamp = reader->header.file_source_ID;
+  }
+  return finish(std::move(reader), choose_area(options, kind.is("las")), kind.name);
+}
+
+std::unique_ptr<LASreader> LASinputOpener::open_standard_input() {
+  if (options.itxt) {
+    report("ERROR: text on the standard input is not supported\n");
+    return nullptr;
+  }
+  auto reader = make_las_reader({options.rescaling.scale_factors, options.rescaling.offsets});
+  if (!reader->open_stdio()) {
+    report("ERROR: cannot open lasreaderlas from stdin \n");
+    return nullptr;
+  }
+  return finish(std::move(reader), choose_area(options, false), "las");
+}
+
+std::unique_ptr<LASreader> LASinputOpener::finish(std::unique_ptr<LASreader> reader,
+                                                  const std::optional<Area>& area,
+                                                  const char* /*kind*/) {
+  prepare_for(*reader);
+  reader->set_filter(filter_.get());
+  reader->set_transform(transform_.get());
+  if (area) reader->set_area(*area);
+  if (options.stored || options.pipe_on) {
+    report("ERROR: storing and piping points on are not supported\n");
+    return nullptr;
+  }
+  return reader;
+}
+
+void LASinputOpener::prepare_for(const LASreader& reader) {
+  if (filter_) filter_->reset();
+  if (!transform_) return;
+  transform_->reset();
+  if (reader.point_source_stamp) transform_->set_point_source(*reader.point_source_stamp);
+}
+
+// Of the file that was taken from the list last.
+uint16_t LASinputOpener::flightline_number() const {
+  const int64_t first =
+      int64_t{options.files_are_flightlines} + options.files_are_flightlines_index;
+  return static_cast<uint16_t>(first + static_cast<int64_t>(next_file_index_) - 1);
+}
+
+}  // namespace quorvel

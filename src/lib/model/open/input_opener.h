@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lib/model/io/reader.h"
+#include "lib/model/open/input_options.h"
+
+namespace quorvel {
+
+// Turns a command line into readers: `parse` once, then `open` while `has_input`. All readers share
+// the opener's filter and transform, so it must outlive them.
+class LASinputOpener {
+ public:
+  InputOptions options;
+
+  // Consumes the reader, filter and transform options. False after an error message. At a "-h" it
+  // prints their usage, leaves the "-h" and everything after it alone, and succeeds.
+  bool parse(Arguments& arguments);
+
+  // Adds the files that a name or wildcard stands for.
+  bool add_file_name(const std::string& pattern) {
+    return options.files.add_matching(pattern, false);
+  }
+  size_t file_name_count() const { return options.files.names().size(); }
+  const std::string& file_name_at(size_t index) const { return options.files.names()[index]; }
+  std::string bare_file_name_at(size_t index) const;
+  // The name opened last, else the first name, else "stdin".
+  std::string current_file_name() const;
+
+  // The fields that the caller needs; those of filter and transform are added. Call after `parse`.
+  void set_decompression_mask(uint32_t mask);
+
+  // Null when there is none.
+  const LASpointFilter* filter() const { return filter_.get(); }
+  const LASpointTransform* transform() const { return transform_.get(); }
+
+  bool has_input() const { return next_file_index_ < file_name_count() || options.use_stdin; }
+  // The next input. Null when none is left, or after an error message.
+  std::unique_ptr<LASreader> open();
+  // This input instead. With `rewind` the list of names starts over.
+  std::unique_ptr<LASreader> open(const std::string& file_name, bool rewind = false);
+
+  // Gives filter and transform the state they had when this reader was opened. Opening does that
+  // itself; it is needed when several readers are opened before the first is read.
+  void prepare_for(const LASreader& reader);
+
+ private:
+  std::unique_ptr<LASreader> open_current_file();
+  std::unique_ptr<LASreader> open_standard_input();
+  std::unique_ptr<LASreader> finish(std::unique_ptr<LASreader> reader,
+                                    const std::optional<Area>& area, const char* kind);
+  uint16_t flightline_number() const;
+
+  std::unique_ptr<LASpointFilter> filter_;
+  std::unique_ptr<LASpointTransform> transform_;
+  size_t next_file_index_ = 0;
+  std::optional<std::string> last_file_name_;
+};
+
+}  // namespace quorvel

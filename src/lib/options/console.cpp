@@ -1,0 +1,59 @@
+#include "lib/options/console.h"
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "lib/platform/product.h"
+#include "lib/platform/text.h"
+
+namespace quorvel {
+namespace {
+
+constexpr char kEnDash = '\x96';
+
+int out_of_memory() {
+  std::fputs("ERROR: out of memory\n", stderr);
+  return kExitFailure;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, Program program) {
+  try {
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+      std::string& argument = arguments.emplace_back(argv[i]);
+      if (argument.starts_with(kEnDash)) argument.front() = '-';
+    }
+    return program(argc > 0 ? argv[0] : "", std::move(arguments));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
+  } catch (const std::length_error&) {
+    return out_of_memory();
+  }
+}
+
+void print_banner(const char* program_name) {
+  report("%s (by Vantorix) version %d (lidar strip overlap quality project)\n", program_name,
+         kBuildNumber);
+}
+
+std::optional<std::string> prompt(const char* question) {
+  report("%s", question);
+  std::string line;
+  int character = 0;
+  while ((character = std::getchar()) != EOF && character != '\n') {
+    line += static_cast<char>(character);
+  }
+  if (character == EOF && line.empty()) return std::nullopt;
+  return std::string(trim_end(line, "\r"));
+}
+
+void wait_for_enter() {
+  report("<press ENTER>\n");
+  std::getchar();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/model/point/point_record.h"
+#include "lib/options/arguments.h"
+#include "lib/options/filter/point_filter.h"
+
+namespace quorvel {
+
+// One edit of a point.
+class LAStransformOp {
+ public:
+  virtual ~LAStransformOp() = default;
+
+  virtual void transform(LASpointRecord& point) = 0;
+  virtual uint32_t needed_layers() const { return 0; }
+  virtual void reset() {}
+};
+
+// Edits the points that a reader delivers: an ordered list of operations, built from options.
+class LASpointTransform {
+ public:
+  static void usage();
+
+  // Builds operations from the transform options and blanks them. False after an error message.
+  bool parse(Arguments& arguments);
+  void add_op(std::unique_ptr<LAStransformOp> op) { ops_.push_back(std::move(op)); }
+  bool empty() const { return ops_.empty(); }
+
+  // Whether "-filtered_transform" asked for a filter that selects the points to edit.
+  bool filtered() const { return filtered_; }
+  void set_filter(std::unique_ptr<LASpointFilter> filter) { filter_ = std::move(filter); }
+
+  // Stamps every point with this ID from now on. The stamp belongs to the reader options and is
+  // not printed back.
+  void set_point_source(uint16_t point_source_id) { stamp_ = point_source_id; }
+
+  void transform(LASpointRecord& point);
+  // Makes the operations and the filter forget the points they have seen.
+  void reset();
+  uint32_t needed_layers() const;
+
+  // The options that rebuild this transform and its filter: as a text, and as separate arguments.
+  std::string print_options() const;
+  Arguments option_arguments() const;
+
+ private:
+  std::vector<std::unique_ptr<LAStransformOp>> ops_;
+  std::unique_ptr<LASpointFilter> filter_;
+  std::optional<uint16_t> stamp_;
+  bool filtered_ = false;
+};
+
+}  // namespace quorvel

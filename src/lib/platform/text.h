@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+// Has the compiler check printf arguments. Positions count from 1, `this` included.
+#define QUORVEL_PRINTF(format_position) \
+  __attribute__((format(printf, format_position, (format_position) + 1)))
+
+namespace quorvel {
+
+// printf into a string of any length.
+std::string format_text(const char* format, ...) QUORVEL_PRINTF(1);
+std::string format_text_list(const char* format, std::va_list arguments);
+
+// printf to the standard error stream, where all errors, warnings and progress lines go. The text
+// is written in one piece, so the lines of concurrent runs do not cut into each other.
+void report(const char* format, ...) QUORVEL_PRINTF(1);
+
+inline bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// The text without the trailing characters that are among `unwanted`.
+inline std::string_view trim_end(std::string_view text, std::string_view unwanted) {
+  return text.substr(0, text.find_last_not_of(unwanted) + 1);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace quorvel {
+
+// What the action prints on the standard error stream.
+std::string messages_of(const std::function<void()>& action);
+
+struct RunResult {
+  int exit_code = 0;  // 128 plus the signal for a program that was killed.
+  std::string out;
+  std::string err;
+};
+
+// Runs a shell command in the current directory, with the programs of this build first on the
+// search path and nothing on the standard input. A sanitizer's finding fails the test.
+RunResult run(const std::string& command);
+
+}  // namespace quorvel
