@@ -1,5 +1,6 @@
 #include "geometry/triangulation/triangulation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -12,6 +13,7 @@ namespace quorvel {
 namespace {
 
 bool is_finite(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+double squared_length(Point2 v) { return v.x * v.x + v.y * v.y; }
 
 }  // namespace
 
@@ -148,6 +150,53 @@ void Triangulation::TINretriangulate_cavity(const CornerRow& point, uint32_t tri
   }
   link(opposite(kFanStart), open_side);
   newest_ = open_side.triangle();
+}
+
+// A point outside all the circles of the origin's future triangles changes neither the origin's
+// cavity nor the order of its rim, and later points only shrink those circles.
+bool Triangulation::flush_around_origin() {
+  constexpr size_t kBatch = 8;
+  size_t inserted = 0;
+  size_t needed = queue_.size();
+  while (triangle_count_ != 0 && inserted < needed) {
+    const size_t batch_end = std::min(needed, inserted + kBatch + inserted / 2);
+    while (inserted < batch_end) insert(queue_[inserted++]);
+    const double reach = squared_reach_of_origin();
+    const auto is_beyond = [&](const CornerRow& p) { return squared_length({p.x, p.y}) > reach; };
+    needed = queue_.size();
+    while (needed > inserted && is_beyond(queue_[needed - 1])) --needed;
+  }
+  queue_.clear();
+  return TINflush_queue();
+}
+
+// The square of the widest diameter among those circles. Infinite when the ring would be open, or
+// when the origin lies on an edge, where its triangle depends on the way that the walk takes.
+double Triangulation::squared_reach_of_origin() {
+  constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+  constexpr double kRoundingMargin = 1 + 1e-9;
+  constexpr Point2 kOrigin;
+  const uint32_t triangle = TINwalk_to_point(kOrigin, newest_).triangle;
+  if (is_infinite(triangle)) return kUnbounded;
+
+  double reach = 0;
+  size_t edges = 0;
+  for (uint32_t i = 0; i < 3; ++i) edge_stack_[edges++] = opposite({triangle, i});
+  while (edges != 0) {
+    const TINcorner outside = edge_stack_[--edges];
+    const Point2 a = position(outside.previous()), b = position(outside.next());
+    const double area = orientation_robust(a, b, kOrigin);
+    if (area == 0) return kUnbounded;
+    if (TINin_conflict(outside.triangle(), kOrigin)) {
+      edge_stack_[edges++] = opposite(outside.next());
+      edge_stack_[edges++] = opposite(outside.previous());
+    } else {
+      const double sides =
+          squared_length(a) * squared_length(b) * squared_length({a.x - b.x, a.y - b.y});
+      reach = std::max(reach, sides / (area * area));
+    }
+  }
+  return reach * kRoundingMargin;
 }
 
 }  // namespace quorvel

@@ -40,6 +40,11 @@ class Triangulation {
   bool TINqueue_point(float x, float y);
   // Inserts the points that wait. False when there is no triangle.
   bool TINflush_queue();
+  // The same for a caller who inserts the origin next and wants only the ring of its neighbours.
+  // That ring, and the neighbour that the newest triangle begins it with, are as after a whole
+  // flush, but the last points are dropped when they cannot touch it. Of points that come nearest
+  // first, that is most.
+  bool flush_around_origin();
 
   // Inserts a point at once. False when it is left out.
   bool TINinsert_point(float x, float y);
@@ -89,6 +94,7 @@ class Triangulation {
   bool insert(const CornerRow& point);
   bool TINin_conflict(uint32_t triangle, Point2 p) const;
   void TINretriangulate_cavity(const CornerRow& point, uint32_t triangle);
+  double squared_reach_of_origin();
 
   // In point_location.cpp.
   Location TINwalk_to_point(Point2 p, uint32_t start) const;

@@ -32,9 +32,13 @@ bool inside_circle(Site a, Site b, Site c, Site d) {
   return lift(a) * area(b, c, d) + lift(b) * area(c, a, d) + lift(c) * area(a, b, d) > 0;
 }
 
-bool build(Triangulation& tin, const Sites& sites, bool hull_only = false) {
+void queue(Triangulation& tin, const Sites& sites, bool hull_only = false) {
   tin.TINclean(0, hull_only);
   for (const auto [x, y] : sites) tin.TINqueue_point(static_cast<float>(x), static_cast<float>(y));
+}
+
+bool build(Triangulation& tin, const Sites& sites, bool hull_only = false) {
+  queue(tin, sites, hull_only);
   return tin.TINflush_queue();
 }
 
@@ -142,6 +146,46 @@ TEST(Triangulation, KeepsItsOrderOfTrianglesAndCorners) {
                                                      {kInfinite, 0, 1},
                                                      {kInfinite, 3, 2},
                                                      {3, 1, 0}}));
+}
+
+// The origin's neighbours in the order in which a measurement reads them.
+std::vector<TINvertex> ring_of_origin(Triangulation& tin, const Sites& sites,
+                                      bool (Triangulation::*flush)()) {
+  queue(tin, sites);
+  if (!(tin.*flush)()) return {};
+  const bool inserted = tin.TINinsert_point(0, 0);
+  const uint32_t start = tin.TINfind_containing_triangle(0, 0);
+  const auto is_centre = [&](TINvertex v) {
+    return inserted ? v == sites.size() : v != kInfinite && sites[v] == Site{};
+  };
+  TINcorner corner(start, 0);
+  while (!is_centre(tin.vertex(corner.previous()))) corner = corner.next();
+  std::vector<TINvertex> ring;
+  do {
+    corner = tin.opposite(corner.next());
+    ring.push_back(tin.vertex(corner));
+  } while (corner.triangle() != start);
+  return ring;
+}
+
+TEST(Triangulation, AFlushAroundTheOriginGivesTheSameRingFromFewerPoints) {
+  std::mt19937 random(2);
+  Triangulation whole, part;
+  int much_smaller = 0;
+  for (size_t round = 0; round < 1200; ++round) {
+    // From coarse grids, full of ties and duplicates, to scattered points; some on one side only.
+    const int64_t range = std::array{5, 8, 20, 3000}[round % 4];
+    std::uniform_int_distribution<int64_t> x(-range, range), y(round % 11 == 0 ? 0 : -range, range);
+    Sites sites(80);
+    for (Site& site : sites) site = {x(random), y(random)};
+    if (round % 7 != 0)
+      std::ranges::sort(sites, {}, [](Site s) { return s[0] * s[0] + s[1] * s[1]; });
+    ASSERT_EQ(ring_of_origin(part, sites, &Triangulation::flush_around_origin),
+              ring_of_origin(whole, sites, &Triangulation::TINflush_queue))
+        << round;
+    much_smaller += 2 * part.triangle_count() < whole.triangle_count();
+  }
+  EXPECT_GT(much_smaller, 300);
 }
 
 TEST(Triangulation, LeavesOutWhatItCannotUse) {
