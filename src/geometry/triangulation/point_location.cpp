@@ -20,8 +20,8 @@ Triangulation::Location Triangulation::TINwalk_to_point(Point2 p, uint32_t start
     if (const auto location = locate_on_edge(p, ahead)) return *location;
   }
   // The ends of that edge, on the left and on the right of the line.
-  std::array ends{position(ahead.next()), position(ahead.previous())};
-  const Point2 origin{(ends[0].x + ends[1].x) / 2, (ends[0].y + ends[1].y) / 2};
+  Point2 left = position(ahead.next()), right = position(ahead.previous());
+  const Point2 origin{(left.x + right.x) / 2, (left.y + right.y) / 2};
 
   for (int moves = 0; moves < kLongestWalk; ++moves) {
     const uint32_t triangle = ahead.triangle();
@@ -32,11 +32,15 @@ Triangulation::Location Triangulation::TINwalk_to_point(Point2 p, uint32_t start
     const double turn = orientation_robust(p, origin, tip);
     if (turn == 0 && p == tip) return {triangle, true};
 
-    // Left or right is a toss-up, so it selects by index and costs no branch.
-    const bool tip_on_right = turn > 0;
-    const TINcorner behind = std::array{ahead.next(), ahead.previous()}[tip_on_right];
-    ends[tip_on_right] = tip;
-    side = orientation_robust(p, ends[0], ends[1]);
+    TINcorner behind;  // Faces the edge by which the line leaves.
+    if (turn > 0) {
+      right = tip;
+      behind = ahead.previous();
+    } else {
+      left = tip;
+      behind = ahead.next();
+    }
+    side = orientation_robust(p, left, right);
     if (side < 0) return {triangle, false};
     if (side == 0) {
       if (const auto location = locate_on_edge(p, behind)) return *location;
