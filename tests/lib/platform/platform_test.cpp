@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "lib/model/stream/file_byte_stream.h"
+#include "lib/platform/file_names.h"
+#include "lib/platform/process.h"
+#include "support/files.h"
+
+namespace quorvel {
+namespace {
+
+TEST(Wildcards, KnowStarAndQuestionMarkOnlyAndSortTheirMatches) {
+  const ScratchDirectory scratch;
+  std::filesystem::create_directory("d.las");
+  for (const char* name : {"b.las", "a.las", "ab.laz", "[a].las", "x*", "xy", "d.las/c.las"}) {
+    write_file(name, "");
+  }
+  const std::pair<const char*, const char*> cases[] = {
+      {"*.las", "[a].las a.las b.las"},
+      {"?.la?", "a.las b.las"},
+      {"*a*a*z", "ab.laz"},
+      {"[a]*", "[a].las"},
+      {"x*", "x*"},
+      {"d.las/*", "d.las/c.las"},
+      {"A.LAS", ""},
+      {"missing/*", ""},
+  };
+  for (const auto& [pattern, expected] : cases) {
+    EXPECT_EQ(expand_wildcard(pattern), words_of(expected)) << pattern;
+  }
+}
+
+TEST(ChildProcess, GetsItsArgumentsUnchanged) {
+  File::Pipe pipe = File::create_pipe().value();
+  const std::vector<std::string> arguments{"printf", "%s|", "a b", "$HOME;*", "\"'"};
+  auto child = ChildProcess::start("printf", arguments, nullptr, &pipe.write_end);
+  pipe.write_end.close();
+  std::string line;
+  FileByteStreamIn(std::move(pipe.read_end)).read_line(line);
+  EXPECT_EQ(line, "a b|$HOME;*|\"'|");
+  EXPECT_TRUE(child.value().wait().succeeded());
+}
+
+TEST(ChildProcess, TellsHowItEnded) {
+  const auto end_of = [](const char* script) {
+    const std::vector<std::string> arguments{"sh", "-c", script};
+    return ChildProcess::start("sh", arguments).value().wait().describe();
+  };
+  EXPECT_EQ(end_of("exit 3"), "exit code 3");
+  EXPECT_EQ(end_of("kill -9 $$"), "signal 9");
+  EXPECT_FALSE(ChildProcess::start("./no such program", words_of("none")));
+}
+
+}  // namespace
+}  // namespace quorvel
