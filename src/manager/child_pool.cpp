@@ -1,0 +1,62 @@
+#include "manager/child_pool.h"
+
+#include <utility>
+
+#include "lib/platform/text.h"
+
+namespace quorvel {
+
+ChildPool::ChildPool(const BatchOptions& options)
+    : program_name_(options.cpu64 ? "Quorvel64" : "Quorvel"),
+      cores_(static_cast<size_t>(options.cores)),
+      verbose_(options.verbose) {}
+
+bool ChildPool::start(const Command& command, const std::string& output_name) {
+  const size_t slot = children_.size() < cores_ ? children_.size() : finish_one(cores_);
+  if (verbose_) report("starting %zu of %zu\n%s\n", slot + 1, cores_, command.text.c_str());
+
+  Arguments arguments{program_name_};
+  arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+  // A run that meets a bad option waits for ENTER, which must not stall the batch.
+  const std::optional<File> no_input = File::open_for_reading("/dev/null");
+  std::optional<ChildProcess> child = ChildProcess::start(
+      executable_directory() + program_name_, arguments, no_input ? &*no_input : nullptr);
+
+  if (!child) {
+    report("ERROR: call %zu of %zu failed. exiting ...\n", slot, cores_);
+    if (slot < children_.size()) vacate(slot);
+    return false;
+  }
+  if (slot < children_.size()) {
+    children_[slot] = std::move(*child);
+    output_names_[slot] = output_name;
+  } else {
+    children_.push_back(std::move(*child));
+    output_names_.push_back(output_name);
+  }
+  return true;
+}
+
+void ChildPool::drain() {
+  while (!children_.empty()) vacate(finish_one(children_.size()));
+}
+
+size_t ChildPool::finish_one(size_t slots) {
+  const auto [slot, status] = ChildProcess::wait_for_any(children_);
+  if (verbose_) report("finished %zu of %zu\n", slot + 1, slots);
+  if (!status.succeeded()) {
+    report("ERROR: run for '%s' failed (%s)\n", output_names_[slot].c_str(),
+           status.describe().c_str());
+    ++failed_runs_;
+  }
+  return slot;
+}
+
+void ChildPool::vacate(size_t slot) {
+  std::swap(children_[slot], children_.back());
+  std::swap(output_names_[slot], output_names_.back());
+  children_.pop_back();
+  output_names_.pop_back();
+}
+
+}  // namespace quorvel

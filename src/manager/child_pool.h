@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lib/platform/process.h"
+#include "manager/batch_options.h"
+#include "manager/command.h"
+
+namespace quorvel {
+
+// Runs the measurement program beside this one, at most `cores` times at once, and reports each
+// run that fails.
+class ChildPool {
+ public:
+  explicit ChildPool(const BatchOptions& options);
+
+  // Starts the run as soon as a slot is free. False after an error: it could not be started.
+  bool start(const Command& command, const std::string& output_name);
+  // Waits for the runs that are still under way.
+  void drain();
+
+  size_t failed_runs() const { return failed_runs_; }
+
+ private:
+  // Answers the slot of the child that ended. `slots` is only for the progress line.
+  size_t finish_one(size_t slots);
+  // The last child moves into the slot of one that has ended.
+  void vacate(size_t slot);
+
+  std::string program_name_;
+  size_t cores_;
+  bool verbose_;
+  // Both by slot.
+  std::vector<ChildProcess> children_;
+  std::vector<std::string> output_names_;
+  size_t failed_runs_ = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lib/model/open/input_opener.h"
+
+namespace quorvel {
+
+// One measurement: of a tile, or of two strips.
+struct Run {
+  std::vector<std::string> inputs;
+  std::string output;
+};
+
+// A run for each input.
+std::vector<Run> plan_tiles(const LASinputOpener& inputs);
+
+// A run for each pair of inputs whose bounding boxes overlap or touch. Nothing after an error.
+std::optional<std::vector<Run>> plan_swaths(LASinputOpener& inputs);
+
+// False after an error: two runs would write the same file, by their own output names or by an
+// option that they all get.
+bool check_outputs_are_distinct(std::span<const Run> runs, const Arguments& pass_through);
+
+}  // namespace quorvel
