@@ -40,11 +40,11 @@ TEST(LasReader, ReadsEveryVersion) {
 TEST(LasReader, TakesItsOwnRecordsOutOfTheLists) {
   const Bytes tiling = Bytes().put<uint32_t>(3, 9, 1 << 30).put<float>(1, 2, 3, 4);
   const Bytes original = Bytes().put<int64_t>(77).zeros(120).put<double>(1, 2, 3, 4, 5, 6);
-  const Reading reading = read_bytes(
-      las_bytes(4, 1,
-                {record_bytes("Vantorix", 20, original), record_bytes("Vantorix", 1999, {1}),
-                 record_bytes("Vantorix", 2000, {2})},
-                {extended_record_bytes("Vantorix", 10, tiling), extended_record_bytes("x", 5, {3})}));
+  const Reading reading = read_bytes(las_bytes(
+      4, 1,
+      {record_bytes("Vantorix", 20, original), record_bytes("Vantorix", 1999, {1}),
+       record_bytes("Vantorix", 2000, {2})},
+      {extended_record_bytes("Vantorix", 10, tiling), extended_record_bytes("x", 5, {3})}));
   const LASheader& header = reading.header;
   EXPECT_EQ(reading.points.size(), 1U);
   EXPECT_EQ(header.offset_to_point_data(), 375U + 55);
@@ -162,8 +162,9 @@ TEST(LasReader, DeliversPointsUnderOtherScaleFactorsAndOffsets) {
 
 TEST(LasReader, CoordinateThatNoLongerFitsEndsThePoints) {
   const Reading reading = read_bytes(las_bytes(2, 5), "-rescale_z 2e-9");
-  EXPECT_THAT(reading.messages, StartsWith("WARNING: rescaling from 0.5 to 2e-09 causes LAS integer "
-                                           "overflow for max_z\nERROR: z coordinate 304.5"));
+  EXPECT_THAT(reading.messages,
+              StartsWith("WARNING: rescaling from 0.5 to 2e-09 causes LAS integer "
+                         "overflow for max_z\nERROR: z coordinate 304.5"));
   EXPECT_EQ(reading.points.size(), 3U);
   EXPECT_TRUE(reading.failed);
   EXPECT_THAT(read_bytes(las_bytes(2, 1), "-rescale_z 1 -reoffset 0 0 1e10").messages,

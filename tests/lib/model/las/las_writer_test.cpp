@@ -49,11 +49,17 @@ TEST(LasWriter, EveryFieldOfEveryFormatStandsWhereTheStandardPutsIt) {
   const Bytes rgb = Bytes().put<uint16_t>(10, 11, 12);
   const Bytes nir = Bytes().put<uint16_t>(13);
   const Bytes wave(29, 14);
-  const std::vector<Bytes> formats[] = {
-      {legacy},        {legacy, time},       {legacy, rgb},
-      {legacy, time, rgb}, {legacy, time, wave}, {legacy, time, rgb, wave},
-      {extended},      {extended, rgb},      {extended, rgb, nir},
-      {extended, wave}, {extended, rgb, nir, wave}};
+  const std::vector<Bytes> formats[] = {{legacy},
+                                        {legacy, time},
+                                        {legacy, rgb},
+                                        {legacy, time, rgb},
+                                        {legacy, time, wave},
+                                        {legacy, time, rgb, wave},
+                                        {extended},
+                                        {extended, rgb},
+                                        {extended, rgb, nir},
+                                        {extended, wave},
+                                        {extended, rgb, nir, wave}};
 
   const ScratchDirectory scratch;
   for (uint8_t format = 0; format <= 10; ++format) {
@@ -93,8 +99,9 @@ TEST(LasWriter, CloseCorrectsTheCountWhereItCanSeek) {
 
   File::Pipe pipe = File::create_pipe().value();
   FileByteStreamOut piped(std::move(pipe.write_end));
-  EXPECT_EQ(messages_with(piped),
-            miscounted + "WARNING: stream not seekable. cannot update header from 7 to 5 points.\n");
+  EXPECT_EQ(
+      messages_with(piped),
+      miscounted + "WARNING: stream not seekable. cannot update header from 7 to 5 points.\n");
 }
 
 TEST(LasWriter, CountsBeyond32BitsSaturateBeforeLas14) {
