@@ -66,20 +66,34 @@ std::unique_ptr<LASreader> LASinputOpener::open() {
   const bool use_stdin = std::exchange(options.use_stdin, false);
   if (file_name_count() == 0) return use_stdin ? open_standard_input() : nullptr;
   if (next_file_index_ == file_name_count()) return nullptr;
+  if (reads_merged()) return open_merged();
   last_file_name_ = file_name_at(next_file_index_++);
   return open_current_file();
 }
 
 std::unique_ptr<LASreader> LASinputOpener::open(const std::string& file_name, bool rewind) {
   options.use_stdin = false;
+  if (reads_merged()) return open_merged();
   last_file_name_ = file_name;
   if (rewind) next_file_index_ = 0;
   return open_current_file();
 }
 
+// A single name is read the normal way.
+bool LASinputOpener::reads_merged() const { return options.merged && file_name_count() >= 2; }
+
+std::unique_ptr<LASreader> LASinputOpener::open_merged() {
+  next_file_index_ = file_name_count();
+  report("ERROR: merged reading is not supported\n");
+  report("ERROR: cannot open lasreadermerged with %zu file names\n", file_name_count());
+  return nullptr;
+}
+
 std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
-  if (options.merged || options.buffered > 0) {
-    report("ERROR: merged and buffered reading are not supported\n");
+  if (options.buffered > 0 && (file_name_count() >= 2 || !options.neighbors.names().empty())) {
+    report("ERROR: buffered reading is not supported\n");
+    report("ERROR: cannot open lasreaderbuffered with %zu file names\n",
+           options.neighbors.names().size() + file_name_count());
     return nullptr;
   }
   const std::string name = current_file_name();

@@ -47,6 +47,8 @@ class LASinputOpener {
   void prepare_for(const LASreader& reader);
 
  private:
+  bool reads_merged() const;
+  std::unique_ptr<LASreader> open_merged();
   std::unique_ptr<LASreader> open_current_file();
   std::unique_ptr<LASreader> open_standard_input();
   std::unique_ptr<LASreader> finish(std::unique_ptr<LASreader> reader,
