@@ -33,6 +33,7 @@ bool LASreaderLAS::open(std::unique_ptr<ByteStreamIn> stream, const LASreadOptio
   if (!header.init_point(point) || !check_layout()) return false;
   const QuenzaSetup* compression = header.quenza_setup ? &*header.quenza_setup : nullptr;
   if (!point_reader_.emplace(options.decompression_mask).setup(point.items, compression)) {
+    report("ERROR: compressed points of this layout cannot be decoded\n");
     point_reader_.reset();
     return false;
   }

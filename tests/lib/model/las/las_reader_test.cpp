@@ -114,6 +114,20 @@ TEST(LasReader, WarnsOfOddHeadersAndReadsOn) {
   }
 }
 
+TEST(LasReader, HeaderOnlyReadsNoRecordsAndDropsTheCompressionMark) {
+  const Bytes file =
+      las_bytes(2, 1, {record_bytes("quenza encoded", 22204, {})}).set<uint8_t>(104, 0x81);
+  LASreaderLAS reader;
+  EXPECT_EQ(
+      messages_of([&] {
+        EXPECT_TRUE(reader.open(std::make_unique<MemoryByteStreamIn>(file), {.header_only = true}));
+      }),
+      "");
+  EXPECT_EQ(reader.header.point_data_format, 1);
+  EXPECT_TRUE(reader.header.vlrs.empty() && !reader.header.quenza_setup);
+  EXPECT_FALSE(reader.read_point());
+}
+
 TEST(LasReader, RemembersThatPointsAreMissing) {
   const Bytes truncated = cut(las_bytes(2, 10), 227 + 7 * 20 + 5);
   const Bytes overcounted =

@@ -83,6 +83,23 @@ TEST(LasWriter, EveryFieldOfEveryFormatStandsWhereTheStandardPutsIt) {
   }
 }
 
+TEST(LasWriter, WritingNothingAnswersTheSizeOfTheFile) {
+  LASheader header;
+  header.add_vlr({"a", 1}, Bytes(10));
+  header.add_vlr({"b", 2}, Bytes(10));
+  LASwriterLAS writer;
+  ASSERT_TRUE(writer.open_nothing(header));
+  EXPECT_EQ(writer.close(true), 227 + 2 * (54 + 10));
+
+  header.version_minor = 5;
+  MemoryByteStreamOut memory;
+  EXPECT_EQ(messages_of([&] { ASSERT_TRUE(writer.open(memory, header)); }),
+            "WARNING: unknown version 1.5 (should be 1.0 or 1.1 or 1.2 or 1.3 or 1.4)\n"
+            "WARNING: header->version_minor is 5. writing 4 instead.\n");
+  EXPECT_EQ(writer.close(true), 375 + 2 * (54 + 10));
+  EXPECT_EQ(memory.data()[25], 4);
+}
+
 TEST(LasWriter, CloseCorrectsTheCountWhereItCanSeek) {
   LASheader header;
   header.number_of_point_records = 7;

@@ -61,6 +61,29 @@ TEST(Layouts, ShortRecordsWarnAndCompatibleOnesUseTheOlderItems) {
                           LASitem{BYTE, 7}));
 }
 
+TEST(Layouts, CompressorAndCodecVersionsSuitTheItems) {
+  const std::vector<LASitem> extended{{POINT14, 30}, {RGB14, 6}, {BYTE14, 2}};
+  const std::vector<LASitem> legacy{{POINT10, 20}, {GPSTIME11, 8}, {WAVEPACKET13, 29}};
+  QuenzaSetup setup;
+  EXPECT_FALSE(setup.setup(extended, Compressor::kPointwiseChunked));
+  ASSERT_TRUE(setup.setup(extended, Compressor::kLayeredChunked) && setup.request_version(2));
+  EXPECT_THAT(setup.items,
+              ElementsAre(LASitem{POINT14, 30, 3}, LASitem{RGB14, 6, 3}, LASitem{BYTE14, 2, 3}));
+
+  setup.chunk_size = 0;
+  ASSERT_TRUE(setup.setup(legacy, Compressor::kLayeredChunked) && setup.request_version(2));
+  EXPECT_EQ(setup.compressor, Compressor::kPointwiseChunked);
+  EXPECT_EQ(setup.chunk_size, QuenzaSetup::kDefaultChunkSize);
+  EXPECT_THAT(setup.items, ElementsAre(LASitem{POINT10, 20, 2}, LASitem{GPSTIME11, 8, 2},
+                                       LASitem{WAVEPACKET13, 29, 1}));
+  EXPECT_FALSE(setup.request_version(3));
+  EXPECT_EQ(setup.get_error(), "version larger than 2 not supported (Quenza v3.3r1)");
+
+  ASSERT_TRUE(setup.setup(legacy, Compressor::kNone));
+  EXPECT_FALSE(setup.request_version(1));
+  EXPECT_EQ(setup.get_error(), "without compression version is always 0 (Quenza v3.3r1)");
+}
+
 TEST(Layouts, InvalidItemsAreNamed) {
   const std::pair<LASitem, std::string> cases[] = {
       {{BYTE, 0}, "BYTE has size < 1"},
