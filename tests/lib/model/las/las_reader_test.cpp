@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "lib/model/las/hand_made_las.h"
 #include "lib/model/las/las_reader.h"
@@ -137,6 +138,45 @@ TEST(LasReader, RemembersThatPointsAreMissing) {
     EXPECT_EQ(reading.points.size(), 7U);
     EXPECT_TRUE(reading.failed);
     EXPECT_EQ(reading.messages, "ERROR: 'end-of-file' after 7 of 10 points\n");
+  }
+}
+
+TEST(LasReader, DamageAnywhereGivesAnErrorOrAWarningButNothingWorse) {
+  const Bytes tiling = Bytes().put<uint32_t>(3, 9, 1 << 30).put<float>(1, 2, 3, 4);
+  const Bytes original = Bytes().put<int64_t>(77).zeros(120).put<double>(1, 2, 3, 4, 5, 6);
+  const Bytes descriptor = Bytes().put<uint8_t>(8).put<uint32_t>(10, 5).zeros(17);
+  const Bytes file = las_bytes(
+      4, 6,
+      {record_bytes("LASF_Projection", 34735, Bytes().put<uint16_t>(1, 1, 0, 1, 2, 3, 4, 5)),
+       record_bytes("LASF_Spec", 100, descriptor), record_bytes("Vantorix", 10, tiling),
+       record_bytes("Vantorix", 20, original)},
+      {extended_record_bytes("LASF_Projection", 2112, {1, 2}),
+       extended_record_bytes("x", 1, {1, 2, 3})});
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 3000; ++trial) {
+    Bytes damaged = file;
+    const size_t at = random() % damaged.size();
+    switch (trial % 3) {
+      case 0: damaged[at] = static_cast<uint8_t>(random()); break;
+      case 1:
+        if (at + 4 <= damaged.size()) damaged.set<uint32_t>(at, random() >> (random() % 32));
+        break;
+      default: damaged.resize(at);
+    }
+    bool opened = false;
+    bool failed = false;
+    const std::string messages = messages_of([&] {
+      LASreaderLAS reader;
+      opened = reader.open(std::make_unique<MemoryByteStreamIn>(damaged), {});
+      if (opened) {
+        while (reader.read_point()) {
+        }
+        failed = reader.failed();
+      }
+    });
+    if (!opened || failed) {
+      ASSERT_THAT(messages, HasSubstr("ERROR: ")) << trial;
+    }
   }
 }
 

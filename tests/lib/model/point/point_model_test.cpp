@@ -188,6 +188,18 @@ TEST(ExtendedPoints, MirrorThemselvesInTheLegacyFields) {
   }
 }
 
+TEST(ExtendedPoints, AreWrittenWithTheWiderClassWhereTheLegacyOneIsZero) {
+  LASpointRecord point;
+  ASSERT_TRUE(point.init_for_type(nullptr, 6, 30));
+  point.extended_classification = 40;
+  Bytes record(30);
+  RawPoint14::write(point, record.data());
+  EXPECT_EQ(record[16], 40);
+  point.classification = 2;
+  RawPoint14::write(point, record.data());
+  EXPECT_EQ(record[16], 2);
+}
+
 TEST(ExtendedPoints, AreDerivedFromLegacyOnes) {
   LASpointRecord legacy;
   legacy.return_number = 2;
