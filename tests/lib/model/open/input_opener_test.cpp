@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "lib/model/open/input_opener.h"
 #include "support/console.h"
@@ -172,6 +173,42 @@ TEST(InputOpener, StampsFlightlinesOrTheFilesOwnSource) {
     EXPECT_FALSE(opener.has_input());
     EXPECT_EQ(opener.open(), nullptr);
   }
+}
+
+// Makes a file the standard input for as long as it lives.
+class StandardInputFrom {
+ public:
+  explicit StandardInputFrom(const File& file) { ::dup2(file.descriptor(), STDIN_FILENO); }
+  StandardInputFrom(const StandardInputFrom&) = delete;
+  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+  ~StandardInputFrom() {
+    ::dup2(kept_, STDIN_FILENO);
+    ::close(kept_);
+  }
+
+ private:
+  int kept_ = ::dup(STDIN_FILENO);
+};
+
+TEST(InputOpener, ReadsLasFromTheStandardInputOnce) {
+  const ScratchDirectory scratch;
+  LASheader header;
+  header.x_offset = 1000;
+  write_las("in.las", {{1000.5, 2, 3}, {1001, 2, 3}}, header);
+  File::Pipe pipe = File::create_pipe().value();
+  ASSERT_TRUE(pipe.write_end.write(read_file("in.las")));
+  pipe.write_end.close();
+  const StandardInputFrom input(pipe.read_end);
+
+  LASinputOpener opener;
+  ASSERT_TRUE(parse(opener, "-stdin -auto_reoffset").succeeded);
+  ASSERT_TRUE(opener.has_input());
+  const std::unique_ptr<LASreader> reader = opener.open();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->header.x_offset, 1000);
+  EXPECT_EQ(read_all(*reader).size(), 2U);
+  EXPECT_FALSE(opener.has_input());
+  EXPECT_EQ(opener.open(), nullptr);
 }
 
 TEST(InputOpener, ChoosesTheReaderByWhatTheNameContains) {
