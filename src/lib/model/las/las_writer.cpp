@@ -128,6 +128,10 @@ uint32_t LASwriterLAS::legacy_count(int64_t count) const {
 
 bool LASwriterLAS::finalize_header(const LASheader& header, bool apply_inventory,
                                    bool rewrite_extra_bytes) {
+  if (!stream_) {
+    report("ERROR: stream pointer is zero\n");
+    return false;
+  }
   if (!stream_->can_seek()) {
     report("WARNING: stream not seekable. cannot update header.\n");
     return false;

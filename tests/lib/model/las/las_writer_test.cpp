@@ -121,6 +121,19 @@ TEST(LasWriter, CloseCorrectsTheCountWhereItCanSeek) {
       miscounted + "WARNING: stream not seekable. cannot update header from 7 to 5 points.\n");
 }
 
+TEST(LasWriter, FinalizingNeedsAnOpenStreamThatSeeks) {
+  const LASheader header;
+  LASwriterLAS writer;
+  EXPECT_EQ(messages_of([&] { EXPECT_FALSE(writer.finalize_header(header, true, false)); }),
+            "ERROR: stream pointer is zero\n");
+  File::Pipe pipe = File::create_pipe().value();
+  FileByteStreamOut piped(std::move(pipe.write_end));
+  ASSERT_TRUE(writer.open(piped, header));
+  EXPECT_EQ(messages_of([&] { EXPECT_FALSE(writer.finalize_header(header, true, false)); }),
+            "WARNING: stream not seekable. cannot update header.\n");
+  EXPECT_EQ(writer.close(true), 227);
+}
+
 TEST(LasWriter, CountsBeyond32BitsSaturateBeforeLas14) {
   for (const uint8_t minor : Bytes{2, 4}) {
     LASheader header;
