@@ -121,6 +121,17 @@ TEST(LasWriter, CloseCorrectsTheCountWhereItCanSeek) {
       miscounted + "WARNING: stream not seekable. cannot update header from 7 to 5 points.\n");
 }
 
+TEST(LasWriter, KeepsTheOnlyCountOfExtendedPointsBeforeLas14) {
+  const ScratchDirectory scratch;
+  LASheader header = header_for(6);
+  header.version_minor = 2;
+  write_las("out.las", header, 3, [](size_t, LASpointRecord&) {});
+  const Bytes file = read_file("out.las");
+  EXPECT_EQ(file.get<uint32_t>(107), 3U);
+  EXPECT_EQ(file.get<uint32_t>(111), 3U);
+  EXPECT_EQ(read_input("-i out.las").points.size(), 3U);
+}
+
 TEST(LasWriter, FinalizingNeedsAnOpenStreamThatSeeks) {
   const LASheader header;
   LASwriterLAS writer;
