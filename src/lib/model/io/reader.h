@@ -38,7 +38,7 @@ class LASreader {
   // Whether the points ended with an error, which has been printed.
   virtual bool failed() const { return failed_; }
 
-  // Both stay the caller's and must outlive the reading. Null detaches.
+  // Both stay the caller's and must outlive the reading. Null detaches. An area stays as it is.
   virtual void set_filter(LASpointFilter* filter);
   virtual void set_transform(LASpointTransform* transform);
 
