@@ -1,0 +1,65 @@
+#include "lib/codec/layered/layer_streams.h"
+
+namespace quorvel {
+
+LayerDecoders::LayerDecoders(RangeDecoder& chunk, const std::vector<bool>& requested)
+    : chunk_(chunk), layers_(requested.size()) {
+  for (size_t i = 0; i < layers_.size(); ++i) layers_[i].requested = requested[i];
+}
+
+void LayerDecoders::read_sizes() {
+  ByteStreamIn& stream = chunk_.stream();
+  for (Layer& layer : layers_) layer.size = stream.read_le<uint32_t>();
+}
+
+void LayerDecoders::start_chunk() {
+  ByteStreamIn& stream = chunk_.stream();
+  for (Layer& layer : layers_) {
+    layer.present = layer.requested && layer.size > 0;
+    if (layer.present) {
+      stream.read_block(layer.bytes, layer.size);
+      layer.stream.assign(layer.bytes);
+      layer.decoder.start(layer.stream);
+    } else if (!layer.requested && !stream.skip(layer.size)) {
+      throw EndOfData();
+    }
+  }
+}
+
+LayerEncoders::LayerEncoders(RangeEncoder& chunk, size_t count, size_t always_stored)
+    : chunk_(chunk), always_stored_(always_stored), layers_(count) {}
+
+void LayerEncoders::start_chunk() {
+  for (Layer& layer : layers_) {
+    layer.changed = false;
+    layer.stream.seek(0);
+    layer.encoder.start(layer.stream);
+  }
+}
+
+uint32_t LayerEncoders::stored_size(const Layer& layer) const {
+  const bool stored = layer.changed || &layer < layers_.data() + always_stored_;
+  return stored ? static_cast<uint32_t>(layer.stream.tell()) : 0;
+}
+
+bool LayerEncoders::write_sizes() {
+  ByteStreamOut& stream = chunk_.stream();
+  bool written = true;
+  for (Layer& layer : layers_) {
+    layer.encoder.finish();
+    written = stream.write_le(stored_size(layer)) && written;
+  }
+  return written;
+}
+
+bool LayerEncoders::write_bytes() {
+  ByteStreamOut& stream = chunk_.stream();
+  bool written = true;
+  for (const Layer& layer : layers_) {
+    const uint32_t size = stored_size(layer);
+    if (size > 0) written = stream.write_bytes(layer.stream.data().first(size)) && written;
+  }
+  return written;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "lib/codec/layered/layer_streams.h"
+#include "lib/codec/layered/lazy_symbol_model.h"
+#include "lib/codec/time_sequences.h"
+#include "lib/codec/median_window.h"
+#include "lib/codec/residual_coder.h"
+#include "lib/model/point/raw_items.h"
+
+// What the POINT14 codec keeps for one scanner channel, on either side.
+
+namespace quorvel {
+
+// The layers of a POINT14 item, in the order a chunk stores them.
+enum Point14Layer : size_t {
+  kReturnsXY,  // Also the scanner channel and which fields changed.
+  kZLayer,
+  kClassificationLayer,
+  kFlagsLayer,
+  kIntensityLayer,
+  kScanAngleLayer,
+  kUserDataLayer,
+  kPointSourceLayer,
+  kGpsTimeLayer,
+  kPoint14Layers
+};
+
+// The context of a point's coordinates and intensity, by number of returns and return number.
+inline constexpr uint8_t kReturnContext16[16][16] = {
+    {0, 1, 2, 3, 4, 5, 3, 4, 4, 5, 5, 5, 5, 5, 5, 5},
+    {1, 0, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+    {2, 1, 2, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3},
+    {3, 3, 4, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {4, 3, 4, 4, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {5, 3, 4, 4, 4, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {3, 3, 4, 4, 4, 4, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {4, 3, 4, 4, 4, 4, 4, 5, 4, 4, 4, 4, 4, 4, 4, 4},
+    {4, 3, 4, 4, 4, 4, 4, 4, 5, 4, 4, 4, 4, 4, 4, 4},
+    {5, 3, 4, 4, 4, 4, 4, 4, 4, 5, 4, 4, 4, 4, 4, 4},
+    {5, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 4, 4, 4, 4, 4},
+    {5, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 4, 4, 4},
+    {5, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 4, 4},
+    {5, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 4},
+    {5, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5},
+    {5, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5},
+};
+
+// The level of a point's height prediction: how far its return lies from the last one.
+constexpr unsigned return_distance16(unsigned count, unsigned number) {
+  return std::min(count > number ? count - number : number - count, 7U);
+}
+
+// The edge of flight line and scan direction bits and the four classification flags, as the
+// flags layer codes them.
+constexpr unsigned point14_flags(const Point14Item& point) {
+  return point.edge_of_flight_line << 5 | point.scan_direction_flag << 4 |
+         point.classification_flags;
+}
+
+template <class Coder>
+struct Point14Context {
+  static constexpr size_t kReturnContexts = 6;
+  static constexpr size_t kWindows = 2 * kReturnContexts;  // Also by whether the time changed.
+  static constexpr size_t kLevels = 8;
+
+  explicit Point14Context(LayersOf<Coder>& layers)
+      : returns_coder(layer_coder(layers, kReturnsXY)),
+        channel(returns_coder.make_symbol_model(3)),
+        return_step(returns_coder.make_symbol_model(13)),
+        dx(returns_coder, 32, 2),
+        dy(returns_coder, 32, 22),
+        z(layer_coder(layers, kZLayer), 32, 20),
+        classification_coder(layer_coder(layers, kClassificationLayer)),
+        flags_coder(layer_coder(layers, kFlagsLayer)),
+        intensity(layer_coder(layers, kIntensityLayer), 16, 4),
+        scan_angle(layer_coder(layers, kScanAngleLayer), 16, 2),
+        user_data_coder(layer_coder(layers, kUserDataLayer)),
+        point_source(layer_coder(layers, kPointSourceLayer), 16, 1),
+        time(layer_coder(layers, kGpsTimeLayer)) {
+    changed.reserve(kChangedModels);
+    for (size_t i = 0; i < kChangedModels; ++i) {
+      changed.push_back(returns_coder.make_symbol_model(128));
+    }
+  }
+
+  // The start of a chunk, or the first point of this channel in it.
+  void set_up(const Point14Item& item) {
+    for (SymbolModel& model : changed) model.reset();
+    channel.reset();
+    for (LazySymbolModel& model : number_of_returns) model.reset();
+    for (LazySymbolModel& model : return_number) model.reset();
+    return_step.reset();
+    start(dx);
+    start(dy);
+    for (MedianWindow& window : x_windows) window.reset();
+    for (MedianWindow& window : y_windows) window.reset();
+    start(z);
+    for (LazySymbolModel& model : classification) model.reset();
+    for (LazySymbolModel& model : flags) model.reset();
+    start(intensity);
+    start(scan_angle);
+    for (LazySymbolModel& model : user_data) model.reset();
+    start(point_source);
+    time.set_up(std::bit_cast<int64_t>(item.gps_time));
+
+    last_z.fill(item.Z);
+    last_intensity.fill(item.intensity);
+    last = item;
+    gps_time_changed = false;
+  }
+
+  // The changed-fields model, from the last item's returns and whether its time changed.
+  SymbolModel& changed_model() {
+    const unsigned index = (last.return_number == 1 ? 1U : 0U) |
+                           (last.return_number >= last.number_of_returns ? 2U : 0U) |
+                           (gps_time_changed ? 4U : 0U);
+    return changed[index];
+  }
+
+  Point14Item last{};
+  bool gps_time_changed = false;
+
+  // Layer 1: the channel, the returns, X and Y.
+  Coder& returns_coder;
+  static constexpr size_t kChangedModels = 8;
+  std::vector<SymbolModel> changed;
+  SymbolModel channel;
+  std::array<LazySymbolModel, 16> number_of_returns;  // By the last number of returns.
+  std::array<LazySymbolModel, 16> return_number;      // By the last return number.
+  SymbolModel return_step;
+  ResidualCoder dx, dy;
+  std::array<MedianWindow, kWindows> x_windows, y_windows;
+
+  ResidualCoder z;
+  std::array<int32_t, kLevels> last_z{};
+
+  Coder& classification_coder;
+  std::array<LazySymbolModel, 64> classification;
+
+  Coder& flags_coder;
+  std::array<LazySymbolModel, 64> flags;
+
+  ResidualCoder intensity;
+  std::array<uint16_t, 2 * 4> last_intensity{};
+
+  ResidualCoder scan_angle;
+
+  Coder& user_data_coder;
+  std::array<LazySymbolModel, 64> user_data;
+
+  ResidualCoder point_source;
+
+  TimeSequences<Coder, false> time;  // Only times that changed are coded.
+
+ private:
+  static void start(ResidualCoder& coder) {
+    if constexpr (std::is_same_v<Coder, RangeDecoder>) {
+      coder.start_decoding();
+    } else {
+      coder.start_encoding();
+    }
+  }
+};
+
+}  // namespace quorvel
