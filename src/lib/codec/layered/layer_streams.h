@@ -28,6 +28,7 @@ class LayerDecoders {
   // `EndOfData` when the chunk holds fewer bytes than its counts claim.
   void start_chunk();
 
+  size_t size() const { return layers_.size(); }
   bool present(size_t layer) const { return layers_[layer].present; }
   RangeDecoder& decoder(size_t layer) { return layers_[layer].decoder; }
 
@@ -54,6 +55,7 @@ class LayerEncoders {
   LayerEncoders(RangeEncoder& chunk, size_t count, size_t always_stored);
 
   void start_chunk();
+  size_t size() const { return layers_.size(); }
   RangeEncoder& encoder(size_t layer) { return layers_[layer].encoder; }
   void mark_changed(size_t layer) { layers_[layer].changed = true; }
 
