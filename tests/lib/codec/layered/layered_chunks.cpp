@@ -8,6 +8,12 @@
 #include "lib/model/stream/byte_stream_out.h"
 
 namespace quorvel {
+namespace {
+
+// What a caller may leave in the record between two points, which must not reach the next one.
+constexpr uint8_t kScribbled = 0xA5;
+
+}  // namespace
 
 Bytes decode_layered_chunks(std::span<const uint8_t> chunks, std::span<const LASitem> items,
                             size_t count, uint32_t decompression_mask) {
@@ -38,6 +44,7 @@ Bytes decode_layered_chunks(std::span<const uint8_t> chunks, std::span<const LAS
     });
     records.append(record);
     for (uint32_t i = 1; i < points; ++i) {
+      std::ranges::fill(record, kScribbled);
       each_item([](CompressedItemReader& reader, uint8_t* item, uint32_t& context) {
         reader.read(item, context);
       });

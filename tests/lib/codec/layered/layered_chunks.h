@@ -12,7 +12,7 @@
 namespace quorvel {
 
 // The records of `count` points from a sequence of layered chunks, walked by the point counts
-// that the chunks hold.
+// that the chunks hold. The record is scribbled over before each point is read into it.
 Bytes decode_layered_chunks(std::span<const uint8_t> chunks, std::span<const LASitem> items,
                             size_t count, uint32_t decompression_mask);
 

@@ -2,6 +2,7 @@
 
 #include "layered_chunks.h"
 #include "lib/model/point/layers.h"
+#include "lib/platform/text.h"
 
 namespace quorvel {
 namespace {
@@ -51,6 +52,71 @@ TEST(LayeredItemCodecs, ReferenceFilesAreWrittenByteForByte) {
     EXPECT_TRUE(std::ranges::equal(
         encode_layered_chunks(las.records(), reference.items, reference.chunk_sizes),
         ReferenceFile(reference.laz).chunks()));
+  }
+}
+
+// Where each field of a record of format 10 with 18 extra bytes lies, and the layer that holds it
+// (0: always decoded).
+struct Field {
+  uint32_t layer;
+  size_t offset;
+  size_t size;
+  uint8_t bits = 0xFF;
+};
+
+std::vector<Field> format10_extra18_fields() {
+  std::vector<Field> fields = {
+      {0, 0, 8},  // X and Y.
+      {LAYER_Z, 8, 4},
+      {LAYER_INTENSITY, 12, 2},
+      {0, 14, 1},        // The returns.
+      {0, 15, 1, 0x30},  // The scanner channel.
+      {LAYER_FLAGS, 15, 1, 0xCF},
+      {LAYER_CLASSIFICATION, 16, 1},
+      {LAYER_USER_DATA, 17, 1},
+      {LAYER_SCAN_ANGLE, 18, 2},
+      {LAYER_POINT_SOURCE, 20, 2},
+      {LAYER_GPS_TIME, 22, 8},
+      {LAYER_RGB, 30, 6},
+      {LAYER_NIR, 36, 2},
+      {LAYER_WAVEPACKET, 38, 29},
+      {0, 83, 2},  // Extra bytes from the seventeenth on.
+  };
+  for (size_t i = 0; i < 16; ++i) fields.push_back({LAYER_EXTRA_BYTE0 << i, 67 + i, 1});
+  return fields;
+}
+
+// A field that is not decoded keeps its value of the chunk's first point, whichever channel the
+// point has, and whatever the caller did to the record of the point before.
+TEST(LayeredItemCodecs, LayersNotAskedForKeepTheFirstPointOfTheChunk) {
+  const std::vector<Field> fields = format10_extra18_fields();
+  const ReferenceFile las("laz/format10_extra18.las");
+  const size_t size = las.record_length;
+  for (const Reference& reference : {references()[2], references()[3]}) {
+    const ReferenceFile laz(reference.laz);
+    std::vector<size_t> firsts;  // The first point of each point's chunk.
+    for (const size_t chunk_size : reference.chunk_sizes) {
+      firsts.insert(firsts.end(), chunk_size, firsts.size());
+    }
+    for (const uint32_t mask :
+         {0U, LAYER_Z, LAYER_Z | LAYER_POINT_SOURCE, LAYER_RGB, LAYER_NIR, LAYER_WAVEPACKET,
+          LAYER_EXTRA_BYTE0, LAYER_EXTRA_BYTES, LAYER_CLASSIFICATION | LAYER_FLAGS | LAYER_GPS_TIME,
+          LAYER_INTENSITY | LAYER_SCAN_ANGLE | LAYER_USER_DATA, LAYER_ALL & ~LAYER_Z}) {
+      SCOPED_TRACE(format_text("%s with mask %#x", reference.laz, mask));
+      const Bytes records = decode_layered_chunks(laz.chunks(), reference.items, laz.count, mask);
+      ASSERT_EQ(records.size(), las.records().size());
+      size_t wrong = 0;
+      for (size_t point = 0; point < laz.count; ++point) {
+        for (const Field& field : fields) {
+          const bool decoded = field.layer == 0 || (mask & field.layer) != 0;
+          const uint8_t* expected = las.records().data() + (decoded ? point : firsts[point]) * size;
+          for (size_t i = field.offset; i < field.offset + field.size; ++i) {
+            if (((records[point * size + i] ^ expected[i]) & field.bits) != 0) ++wrong;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0U);
+    }
   }
 }
 
