@@ -5,58 +5,59 @@
 
 namespace quorvel {
 
-// The median of recent coordinate differences: five values kept in order, where each new value
-// pushes out the oldest side's extreme in turn.
+// The median of the last five coordinate differences, kept sorted. Each new value replaces one
+// from the low or the high side in turn, so that the window forgets its extremes evenly.
 class MedianWindow {
  public:
   void reset() { *this = {}; }
+
   int32_t median() const { return values_[2]; }
 
-  void add(int32_t value) {
-    auto& v = values_;
+  void add(int32_t v) {
+    auto& [a, b, c, d, e] = values_;
     if (high_) {
-      if (value < v[2]) {
-        v[4] = v[3];
-        v[3] = v[2];
-        if (value < v[0]) {
-          v[2] = v[1];
-          v[1] = v[0];
-          v[0] = value;
-        } else if (value < v[1]) {
-          v[2] = v[1];
-          v[1] = value;
+      if (v < c) {
+        e = d;
+        d = c;
+        if (v < a) {
+          c = b;
+          b = a;
+          a = v;
+        } else if (v < b) {
+          c = b;
+          b = v;
         } else {
-          v[2] = value;
+          c = v;
         }
       } else {
-        if (value < v[3]) {
-          v[4] = v[3];
-          v[3] = value;
+        if (v < d) {
+          e = d;
+          d = v;
         } else {
-          v[4] = value;
+          e = v;
         }
         high_ = false;
       }
     } else {
-      if (v[2] < value) {
-        v[0] = v[1];
-        v[1] = v[2];
-        if (v[4] < value) {
-          v[2] = v[3];
-          v[3] = v[4];
-          v[4] = value;
-        } else if (v[3] < value) {
-          v[2] = v[3];
-          v[3] = value;
+      if (c < v) {
+        a = b;
+        b = c;
+        if (e < v) {
+          c = d;
+          d = e;
+          e = v;
+        } else if (d < v) {
+          c = d;
+          d = v;
         } else {
-          v[2] = value;
+          c = v;
         }
       } else {
-        if (v[1] < value) {
-          v[0] = v[1];
-          v[1] = value;
+        if (b < v) {
+          a = b;
+          b = v;
         } else {
-          v[0] = value;
+          a = v;
         }
         high_ = true;
       }
