@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lib/codec/layered/layered_item.h"
-#include "lib/codec/layered/lazy_symbol_model.h"
+#include "lib/codec/lazy_models.h"
 #include "lib/model/point/layers.h"
 
 // The extra bytes of point formats 6 to 10, each byte in a layer of its own. The first sixteen
@@ -29,27 +29,28 @@ struct Byte14Context {
 
   // A model is made when its byte is first coded: a file may declare many extra bytes and store
   // few of them.
-  explicit Byte14Context(LayersOf<Coder>& layers) : bytes(layers.size()) {}
+  explicit Byte14Context(LayersOf<Coder>& layers)
+      : bytes(layers.size(), kSymbols, std::is_same_v<Coder, RangeDecoder>) {}
 
   void set_up(const std::vector<uint8_t>& item) {
-    for (LazySymbolModel& model : bytes) model.reset();
+    bytes.reset();
     last = item;
   }
 
   void read(LayerDecoders& layers, std::vector<uint8_t>& from, uint8_t* item) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    for (size_t i = 0; i < from.size(); ++i) {
       if (layers.present(i)) {
         RangeDecoder& coder = layers.decoder(i);
-        from[i] = static_cast<uint8_t>(from[i] + coder.decode_symbol(bytes[i].get(coder, kSymbols)));
+        from[i] = static_cast<uint8_t>(from[i] + coder.decode_symbol(bytes[i]));
       }
     }
     std::ranges::copy(from, item);
   }
 
   void write(LayerEncoders& layers, std::vector<uint8_t>& from, const uint8_t* item) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    for (size_t i = 0; i < from.size(); ++i) {
       RangeEncoder& coder = layers.encoder(i);
-      coder.encode_symbol(bytes[i].get(coder, kSymbols), static_cast<uint8_t>(item[i] - from[i]));
+      coder.encode_symbol(bytes[i], static_cast<uint8_t>(item[i] - from[i]));
       if (item[i] != from[i]) {
         layers.mark_changed(i);
         from[i] = item[i];
@@ -58,7 +59,7 @@ struct Byte14Context {
   }
 
   std::vector<uint8_t> last;
-  std::vector<LazySymbolModel> bytes;  // One per byte.
+  LazySymbolModels bytes;  // One per byte.
 };
 
 using Byte14ReaderV3 = LayeredItemReader<Byte14Context, LayeredVersion::k3>;

@@ -11,8 +11,6 @@ constexpr uint32_t kChannelChanged = 64, kPointSourceChanged = 32, kTimeChanged 
                    kScanAngleChanged = 8, kReturnCountChanged = 4, kReturnMoved = 3;
 constexpr uint32_t kReturnUp = 1, kReturnDown = 2, kReturnJumped = 3;
 
-constexpr uint32_t kReturnSymbols = 16;
-constexpr uint32_t kClassSymbols = 256, kFlagsSymbols = 64, kUserDataSymbols = 256;
 constexpr uint32_t kLastXClasses = 20, kLastXYClasses = 18;
 
 std::vector<bool> requested_layers(uint32_t decompression_mask) {
@@ -90,14 +88,14 @@ void Point14Reader::read(uint8_t* item, uint32_t& context) {
   const bool time_changed = (changed & kTimeChanged) != 0;
 
   if ((changed & kReturnCountChanged) != 0) {
-    last.number_of_returns = returns.decode_symbol(c.number_of_returns[last.number_of_returns].get(returns, kReturnSymbols)) & 15;
+    last.number_of_returns = returns.decode_symbol(c.number_of_returns[last.number_of_returns]) & 15;
   }
   switch (changed & kReturnMoved) {
     case kReturnUp: last.return_number = (last.return_number + 1) & 15; break;
     case kReturnDown: last.return_number = (last.return_number + 15) & 15; break;
     case kReturnJumped:
       if (time_changed) {
-        last.return_number = returns.decode_symbol(c.return_number[last.return_number].get(returns, kReturnSymbols)) & 15;
+        last.return_number = returns.decode_symbol(c.return_number[last.return_number]) & 15;
       } else {
         last.return_number = (last.return_number + returns.decode_symbol(c.return_step) + 2) & 15;
       }
@@ -123,11 +121,11 @@ void Point14Reader::read(uint8_t* item, uint32_t& context) {
   }
   const unsigned returns_kind = first_last(count, number);
   if (layers_.present(kClassificationLayer)) {
-    SymbolModel& model = c.classification[classification_model(last, returns_kind)].get(c.classification_coder, kClassSymbols);
+    SymbolModel& model = c.classification[classification_model(last, returns_kind)];
     last.classification = static_cast<uint8_t>(c.classification_coder.decode_symbol(model));
   }
   if (layers_.present(kFlagsLayer)) {
-    SymbolModel& model = c.flags[point14_flags(last)].get(c.flags_coder, kFlagsSymbols);
+    SymbolModel& model = c.flags[point14_flags(last)];
     const uint32_t flags = c.flags_coder.decode_symbol(model);
     last.classification_flags = flags & 15;
     last.scan_direction_flag = flags >> 4 & 1;
@@ -142,7 +140,7 @@ void Point14Reader::read(uint8_t* item, uint32_t& context) {
     last.scan_angle = static_cast<int16_t>(c.scan_angle.decode(last.scan_angle, time_changed ? 1 : 0));
   }
   if (layers_.present(kUserDataLayer)) {
-    SymbolModel& model = c.user_data[last.user_data / 4].get(c.user_data_coder, kUserDataSymbols);
+    SymbolModel& model = c.user_data[last.user_data / 4];
     last.user_data = static_cast<uint8_t>(c.user_data_coder.decode_symbol(model));
   }
   if ((changed & kPointSourceChanged) != 0 && layers_.present(kPointSourceLayer)) {
@@ -195,11 +193,11 @@ void Point14Writer::write(const uint8_t* item, uint32_t& context) {
   context = channel;
 
   if ((changed & kReturnCountChanged) != 0) {
-    returns.encode_symbol(c.number_of_returns[last.number_of_returns].get(returns, kReturnSymbols), point.number_of_returns);
+    returns.encode_symbol(c.number_of_returns[last.number_of_returns], point.number_of_returns);
   }
   if ((changed & kReturnMoved) == kReturnJumped) {
     if (time_changed) {
-      returns.encode_symbol(c.return_number[last.return_number].get(returns, kReturnSymbols), point.return_number);
+      returns.encode_symbol(c.return_number[last.return_number], point.return_number);
     } else {
       returns.encode_symbol(c.return_step, (point.return_number - last.return_number - 2U) & 15);
     }
@@ -223,12 +221,12 @@ void Point14Writer::write(const uint8_t* item, uint32_t& context) {
   const unsigned returns_kind = first_last(count, number);
   if (point.classification != last.classification) layers_.mark_changed(kClassificationLayer);
   c.classification_coder.encode_symbol(
-      c.classification[classification_model(last, returns_kind)].get(c.classification_coder, kClassSymbols),
+      c.classification[classification_model(last, returns_kind)],
       point.classification);
 
   const unsigned flags = point14_flags(point);
   if (flags != point14_flags(last)) layers_.mark_changed(kFlagsLayer);
-  c.flags_coder.encode_symbol(c.flags[point14_flags(last)].get(c.flags_coder, kFlagsSymbols), flags);
+  c.flags_coder.encode_symbol(c.flags[point14_flags(last)], flags);
 
   if (point.intensity != last.intensity) layers_.mark_changed(kIntensityLayer);
   uint16_t& intensity = c.last_intensity[returns_kind << 1 | (time_changed ? 1U : 0U)];
@@ -240,7 +238,7 @@ void Point14Writer::write(const uint8_t* item, uint32_t& context) {
     layers_.mark_changed(kScanAngleLayer);
   }
   if (point.user_data != last.user_data) layers_.mark_changed(kUserDataLayer);
-  c.user_data_coder.encode_symbol(c.user_data[last.user_data / 4].get(c.user_data_coder, kUserDataSymbols), point.user_data);
+  c.user_data_coder.encode_symbol(c.user_data[last.user_data / 4], point.user_data);
 
   if ((changed & kPointSourceChanged) != 0) {
     c.point_source.encode(last.point_source_ID, point.point_source_ID);

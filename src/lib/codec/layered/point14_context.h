@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lib/codec/layered/layer_streams.h"
-#include "lib/codec/layered/lazy_symbol_model.h"
-#include "lib/codec/time_sequences.h"
+#include "lib/codec/gps_time_sequences.h"
+#include "lib/codec/lazy_models.h"
 #include "lib/codec/median_window.h"
 #include "lib/codec/residual_coder.h"
 #include "lib/model/point/raw_items.h"
@@ -68,21 +68,28 @@ struct Point14Context {
   static constexpr size_t kReturnContexts = 6;
   static constexpr size_t kWindows = 2 * kReturnContexts;  // Also by whether the time changed.
   static constexpr size_t kLevels = 8;
+  static constexpr uint32_t kReturnSymbols = 16;
+  static constexpr bool kDecoding = std::is_same_v<Coder, RangeDecoder>;
 
   explicit Point14Context(LayersOf<Coder>& layers)
       : returns_coder(layer_coder(layers, kReturnsXY)),
         channel(returns_coder.make_symbol_model(3)),
+        number_of_returns(16, kReturnSymbols, kDecoding),
+        return_number(16, kReturnSymbols, kDecoding),
         return_step(returns_coder.make_symbol_model(13)),
         dx(returns_coder, 32, 2),
         dy(returns_coder, 32, 22),
         z(layer_coder(layers, kZLayer), 32, 20),
         classification_coder(layer_coder(layers, kClassificationLayer)),
+        classification(64, 256, kDecoding),
         flags_coder(layer_coder(layers, kFlagsLayer)),
+        flags(64, 64, kDecoding),
         intensity(layer_coder(layers, kIntensityLayer), 16, 4),
         scan_angle(layer_coder(layers, kScanAngleLayer), 16, 2),
         user_data_coder(layer_coder(layers, kUserDataLayer)),
+        user_data(64, 256, kDecoding),
         point_source(layer_coder(layers, kPointSourceLayer), 16, 1),
-        time(layer_coder(layers, kGpsTimeLayer)) {
+        time(layer_coder(layers, kGpsTimeLayer), false) {
     changed.reserve(kChangedModels);
     for (size_t i = 0; i < kChangedModels; ++i) {
       changed.push_back(returns_coder.make_symbol_model(128));
@@ -93,21 +100,21 @@ struct Point14Context {
   void set_up(const Point14Item& item) {
     for (SymbolModel& model : changed) model.reset();
     channel.reset();
-    for (LazySymbolModel& model : number_of_returns) model.reset();
-    for (LazySymbolModel& model : return_number) model.reset();
+    number_of_returns.reset();
+    return_number.reset();
     return_step.reset();
     start(dx);
     start(dy);
     for (MedianWindow& window : x_windows) window.reset();
     for (MedianWindow& window : y_windows) window.reset();
     start(z);
-    for (LazySymbolModel& model : classification) model.reset();
-    for (LazySymbolModel& model : flags) model.reset();
+    classification.reset();
+    flags.reset();
     start(intensity);
     start(scan_angle);
-    for (LazySymbolModel& model : user_data) model.reset();
+    user_data.reset();
     start(point_source);
-    time.set_up(std::bit_cast<int64_t>(item.gps_time));
+    time.start(std::bit_cast<int64_t>(item.gps_time));
 
     last_z.fill(item.Z);
     last_intensity.fill(item.intensity);
@@ -131,8 +138,8 @@ struct Point14Context {
   static constexpr size_t kChangedModels = 8;
   std::vector<SymbolModel> changed;
   SymbolModel channel;
-  std::array<LazySymbolModel, 16> number_of_returns;  // By the last number of returns.
-  std::array<LazySymbolModel, 16> return_number;      // By the last return number.
+  LazySymbolModels number_of_returns;  // By the last number of returns.
+  LazySymbolModels return_number;      // By the last return number.
   SymbolModel return_step;
   ResidualCoder dx, dy;
   std::array<MedianWindow, kWindows> x_windows, y_windows;
@@ -141,10 +148,10 @@ struct Point14Context {
   std::array<int32_t, kLevels> last_z{};
 
   Coder& classification_coder;
-  std::array<LazySymbolModel, 64> classification;
+  LazySymbolModels classification;  // By the last class and whether first and last return.
 
   Coder& flags_coder;
-  std::array<LazySymbolModel, 64> flags;
+  LazySymbolModels flags;  // By the last flags.
 
   ResidualCoder intensity;
   std::array<uint16_t, 2 * 4> last_intensity{};
@@ -152,15 +159,15 @@ struct Point14Context {
   ResidualCoder scan_angle;
 
   Coder& user_data_coder;
-  std::array<LazySymbolModel, 64> user_data;
+  LazySymbolModels user_data;  // By a quarter of the last user data.
 
   ResidualCoder point_source;
 
-  TimeSequences<Coder, false> time;  // Only times that changed are coded.
+  std::conditional_t<kDecoding, GpsTimeDecoder, GpsTimeEncoder> time;  // Only changed times.
 
  private:
   static void start(ResidualCoder& coder) {
-    if constexpr (std::is_same_v<Coder, RangeDecoder>) {
+    if constexpr (kDecoding) {
       coder.start_decoding();
     } else {
       coder.start_encoding();

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/codec/colour_models.h"
+#include "lib/codec/colour_coding.h"
+#include "lib/model/stream/byte_order.h"
 #include "lib/codec/layered/layered_item.h"
 #include "lib/model/point/layers.h"
 
@@ -13,6 +14,18 @@
 // its own), coded as the colour of the older formats.
 
 namespace quorvel {
+
+// The colour layer, the first of both items: decoded into `last` when present.
+inline void read_colour(LayerDecoders& layers, ColourModels& models, uint8_t* last) {
+  if (layers.present(0)) store(last, decode_colour(layers.decoder(0), models, load<Rgb>(last)));
+}
+inline void write_colour(LayerEncoders& layers, ColourModels& models, const uint8_t* last,
+                         const uint8_t* item) {
+  // Also a grey colour different from the last one changes the layer.
+  if (encode_colour(layers.encoder(0), models, load<Rgb>(last), load<Rgb>(item)) != 0) {
+    layers.mark_changed(0);
+  }
+}
 
 template <class Coder>
 struct Rgb14Context {
@@ -23,7 +36,7 @@ struct Rgb14Context {
   }
   static size_t layer_count(size_t /*item_size*/) { return 1; }
 
-  explicit Rgb14Context(LayersOf<Coder>& layers) : colour(layer_coder(layers, kRgbLayer)) {}
+  explicit Rgb14Context(LayersOf<Coder>& /*layers*/) : colour(kDecoding) {}
 
   void set_up(const std::vector<uint8_t>& item) {
     colour.reset();
@@ -31,28 +44,27 @@ struct Rgb14Context {
   }
 
   void read(LayerDecoders& layers, std::vector<uint8_t>& from, uint8_t* item) {
-    if (layers.present(kRgbLayer)) colour.decode(layers.decoder(kRgbLayer), from.data(), from.data());
-    std::copy_n(from.data(), kColourSize, item);
+    read_colour(layers, colour, from.data());
+    std::copy_n(from.data(), sizeof(Rgb), item);
   }
 
   void write(LayerEncoders& layers, std::vector<uint8_t>& from, const uint8_t* item) {
-    if (colour.encode(layers.encoder(kRgbLayer), from.data(), item) != 0) {
-      layers.mark_changed(kRgbLayer);
-    }
-    std::copy_n(item, kColourSize, from.data());
+    write_colour(layers, colour, from.data(), item);
+    std::copy_n(item, sizeof(Rgb), from.data());
   }
 
-  static constexpr size_t kColourSize = ColourModels<Coder>::kItemSize;
+  static constexpr bool kDecoding = std::is_same_v<Coder, RangeDecoder>;
 
   std::vector<uint8_t> last;
-  ColourModels<Coder> colour;
+  ColourModels colour;
 };
 
 template <class Coder>
 struct RgbNir14Context {
   static constexpr size_t kRgbLayer = 0, kNirLayer = 1;
-  static constexpr size_t kColourSize = ColourModels<Coder>::kItemSize;
+  static constexpr size_t kColourSize = sizeof(Rgb);
   static constexpr size_t kItemSize = kColourSize + 2;
+  static constexpr bool kDecoding = std::is_same_v<Coder, RangeDecoder>;
 
   static std::vector<bool> requested_layers(uint32_t decompression_mask, size_t /*item_size*/) {
     return {(decompression_mask & LAYER_RGB) != 0, (decompression_mask & LAYER_NIR) != 0};
@@ -60,7 +72,7 @@ struct RgbNir14Context {
   static size_t layer_count(size_t /*item_size*/) { return 2; }
 
   explicit RgbNir14Context(LayersOf<Coder>& layers)
-      : colour(layer_coder(layers, kRgbLayer)),
+      : colour(kDecoding),
         nir_changed(layer_coder(layers, kNirLayer).make_symbol_model(4)),
         nir_bytes{layer_coder(layers, kNirLayer).make_symbol_model(256),
                   layer_coder(layers, kNirLayer).make_symbol_model(256)} {}
@@ -73,7 +85,7 @@ struct RgbNir14Context {
   }
 
   void read(LayerDecoders& layers, std::vector<uint8_t>& from, uint8_t* item) {
-    if (layers.present(kRgbLayer)) colour.decode(layers.decoder(kRgbLayer), from.data(), from.data());
+    read_colour(layers, colour, from.data());
     if (layers.present(kNirLayer)) {
       RangeDecoder& coder = layers.decoder(kNirLayer);
       const uint32_t changed = coder.decode_symbol(nir_changed);
@@ -88,9 +100,7 @@ struct RgbNir14Context {
   }
 
   void write(LayerEncoders& layers, std::vector<uint8_t>& from, const uint8_t* item) {
-    if (colour.encode(layers.encoder(kRgbLayer), from.data(), item) != 0) {
-      layers.mark_changed(kRgbLayer);
-    }
+    write_colour(layers, colour, from.data(), item);
     RangeEncoder& coder = layers.encoder(kNirLayer);
     uint32_t changed = 0;
     for (size_t half = 0; half < 2; ++half) {
@@ -108,7 +118,7 @@ struct RgbNir14Context {
   }
 
   std::vector<uint8_t> last;
-  ColourModels<Coder> colour;
+  ColourModels colour;
   SymbolModel nir_changed;
   std::array<SymbolModel, 2> nir_bytes;  // Low byte, high byte.
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lib/codec/layered/layered_item.h"
-#include "lib/codec/wavepacket_models.h"
+#include "lib/codec/wavepacket_coding.h"
 #include "lib/model/point/layers.h"
 
 // The wave packet of point formats 9 and 10, coded as that of the older formats, in one layer.
@@ -15,7 +15,7 @@ namespace quorvel {
 template <class Coder>
 struct Wavepacket14Context {
   static constexpr size_t kLayer = 0;
-  static constexpr size_t kItemSize = WavepacketModels<Coder>::kItemSize;
+  static constexpr size_t kItemSize = WavepacketCoding<Coder>::kItemSize;
 
   static std::vector<bool> requested_layers(uint32_t decompression_mask, size_t /*item_size*/) {
     return {(decompression_mask & LAYER_WAVEPACKET) != 0};
@@ -29,20 +29,25 @@ struct Wavepacket14Context {
     last = item;
   }
 
-  // A packet that is not decoded is the last one, whatever the point record held before.
+  // A packet that is not decoded is the last one, whatever the point record held before. The
+  // coding predicts from the last item without its index.
   void read(LayerDecoders& layers, std::vector<uint8_t>& from, uint8_t* item) {
-    if (layers.present(kLayer)) packet.decode(layers.decoder(kLayer), from.data(), from.data());
-    std::copy_n(from.data(), kItemSize, item);
+    if (layers.present(kLayer)) {
+      packet.decode(from.data() + 1, item);
+      std::copy_n(item, kItemSize, from.data());
+    } else {
+      std::copy_n(from.data(), kItemSize, item);
+    }
   }
 
   void write(LayerEncoders& layers, std::vector<uint8_t>& from, const uint8_t* item) {
     if (!std::equal(item, item + kItemSize, from.data())) layers.mark_changed(kLayer);
-    packet.encode(layers.encoder(kLayer), from.data(), item);
+    packet.encode(from.data() + 1, item);
     std::copy_n(item, kItemSize, from.data());
   }
 
   std::vector<uint8_t> last;
-  WavepacketModels<Coder> packet;
+  WavepacketCoding<Coder> packet;
 };
 
 using Wavepacket14ReaderV3 = LayeredItemReader<Wavepacket14Context, LayeredVersion::k3>;

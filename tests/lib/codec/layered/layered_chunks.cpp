@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "lib/codec/layered/layered_codecs.h"
+#include "lib/codec/item_codecs.h"
 #include "lib/model/stream/byte_stream_in.h"
 #include "lib/model/stream/byte_stream_out.h"
 
@@ -21,7 +21,7 @@ Bytes decode_layered_chunks(std::span<const uint8_t> chunks, std::span<const LAS
   RangeDecoder decoder;
   std::vector<std::unique_ptr<CompressedItemReader>> readers;
   for (const LASitem& item : items) {
-    readers.push_back(make_layered_reader(item, decoder, decompression_mask));
+    readers.push_back(make_item_reader(item, decoder, decompression_mask));
     if (!readers.back()) throw std::runtime_error("no layered reader");
   }
   Bytes record(record_size(items));
@@ -60,7 +60,7 @@ Bytes encode_layered_chunks(std::span<const uint8_t> records, std::span<const LA
   RangeEncoder encoder;
   std::vector<std::unique_ptr<CompressedItemWriter>> writers;
   for (const LASitem& item : items) {
-    writers.push_back(make_layered_writer(item, encoder));
+    writers.push_back(make_item_writer(item, encoder));
     if (!writers.back()) throw std::runtime_error("no layered writer");
   }
   const size_t size = record_size(items);
