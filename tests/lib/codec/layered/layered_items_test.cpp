@@ -26,11 +26,11 @@ struct Reference {
 
 const std::vector<Reference>& references() {
   static const std::vector<Reference> all = {
-      {"laz/format7.las", "laz/format7_v3.laz", format7(3), {175, 175, 50}},
-      {"laz/format7.las", "laz/format7_v4.laz", format7(4), {175, 175, 50}},
-      {"laz/format10_extra18.las", "laz/format10_extra18_v3_varying.laz", format10_extra18(3),
+      {"las/format7.las", "laz/format7_v3.laz", format7(3), {175, 175, 50}},
+      {"las/format7.las", "laz/format7_v4.laz", format7(4), {175, 175, 50}},
+      {"las/format10_extra18.las", "laz/format10_extra18_v3_varying.laz", format10_extra18(3),
        {447, 1, 2, 25, 25, 25, 25, 25, 25}},
-      {"laz/format10_extra18.las", "laz/format10_extra18_v4.laz", format10_extra18(4), {600}},
+      {"las/format10_extra18.las", "laz/format10_extra18_v4.laz", format10_extra18(4), {600}},
   };
   return all;
 }
@@ -90,7 +90,7 @@ std::vector<Field> format10_extra18_fields() {
 // point has, and whatever the caller did to the record of the point before.
 TEST(LayeredItemCodecs, LayersNotAskedForKeepTheFirstPointOfTheChunk) {
   const std::vector<Field> fields = format10_extra18_fields();
-  const ReferenceFile las("laz/format10_extra18.las");
+  const ReferenceFile las("las/format10_extra18.las");
   const size_t size = las.record_length;
   for (const Reference& reference : {references()[2], references()[3]}) {
     const ReferenceFile laz(reference.laz);

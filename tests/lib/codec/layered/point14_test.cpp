@@ -27,7 +27,7 @@ std::vector<Point14Item> points_of(std::span<const uint8_t> records) {
 }
 
 TEST(Point14Codec, ReferenceFilesDecodeToTheirRecords) {
-  const ReferenceFile las("laz/format6.las");
+  const ReferenceFile las("las/format6.las");
   for (const char* name : {"laz/format6_v3.laz", "laz/format6_v3_varying.laz"}) {
     SCOPED_TRACE(name);
     const ReferenceFile laz(name);
@@ -37,7 +37,7 @@ TEST(Point14Codec, ReferenceFilesDecodeToTheirRecords) {
 }
 
 TEST(Point14Codec, ReferenceFilesAreWrittenByteForByte) {
-  const ReferenceFile las("laz/format6.las");
+  const ReferenceFile las("las/format6.las");
   const std::vector<size_t> one_chunk = {2000};
   const std::vector<size_t> varying = {1847, 1, 2, 25, 25, 25, 25, 25, 25};
   EXPECT_TRUE(std::ranges::equal(encode_layered_chunks(las.records(), kFormat6, one_chunk),
