@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "layered_chunks.h"
 #include "lib/model/point/layers.h"
+#include "lib/model/point/raw_items.h"
 #include "lib/platform/text.h"
 
 namespace quorvel {
@@ -117,6 +120,47 @@ TEST(LayeredItemCodecs, LayersNotAskedForKeepTheFirstPointOfTheChunk) {
       }
       EXPECT_EQ(wrong, 0U);
     }
+  }
+}
+
+// Records of format 10 with 18 extra bytes in which every field varies, the scanner channel and the
+// time now and then.
+Bytes varied_records(size_t count) {
+  std::mt19937 random(11);
+  const auto draw = [&](uint32_t below) { return static_cast<uint32_t>(random() % below); };
+  Bytes records;
+  Point14Item point{};
+  double time = 1000;
+  for (size_t i = 0; i < count; ++i) {
+    point.X += static_cast<int32_t>(draw(2001)) - 1000;
+    point.Y += static_cast<int32_t>(draw(2001)) - 1000;
+    point.Z = static_cast<int32_t>(random());
+    point.intensity = static_cast<uint16_t>(random());
+    point.return_number = draw(16) & 15;
+    point.number_of_returns = draw(16) & 15;
+    point.classification_flags = draw(16) & 15;
+    if (draw(8) == 0) point.scanner_channel = draw(4) & 3;
+    point.scan_direction_flag = draw(2) & 1;
+    point.edge_of_flight_line = draw(2) & 1;
+    point.classification = static_cast<uint8_t>(random());
+    point.user_data = static_cast<uint8_t>(random());
+    point.scan_angle = static_cast<int16_t>(random());
+    point.point_source_ID = static_cast<uint16_t>(draw(3));
+    if (draw(4) != 0) time += draw(10) == 0 ? 1e6 * draw(100) : 0.001 * draw(50);
+    point.gps_time = time;
+    records.append(bytes_of(point));
+    for (size_t byte = 0; byte < 8 + 29 + 18; ++byte) records.push_back(static_cast<uint8_t>(random()));
+  }
+  return records;
+}
+
+TEST(LayeredItemCodecs, PointsWhoseFieldsAllVaryComeBack) {
+  const Bytes records = varied_records(700);
+  for (const uint16_t version : {uint16_t{3}, uint16_t{4}}) {
+    SCOPED_TRACE(version);
+    const std::vector<LASitem> items = format10_extra18(version);
+    const Bytes chunks = encode_layered_chunks(records, items, {1, 2, 600, 97});
+    EXPECT_EQ(decode_layered_chunks(chunks, items, 700, LAYER_ALL), records);
   }
 }
 
