@@ -88,6 +88,7 @@ inline RangeEncoder& layer_coder(LayerEncoders& layers, size_t layer) {
 }
 
 template <class Coder>
-using LayersOf = std::conditional_t<std::is_same_v<Coder, RangeDecoder>, LayerDecoders, LayerEncoders>;
+using LayersOf =
+    std::conditional_t<std::is_same_v<Coder, RangeDecoder>, LayerDecoders, LayerEncoders>;
 
 }  // namespace quorvel

@@ -88,7 +88,8 @@ void Point14Reader::read(uint8_t* item, uint32_t& context) {
   const bool time_changed = (changed & kTimeChanged) != 0;
 
   if ((changed & kReturnCountChanged) != 0) {
-    last.number_of_returns = returns.decode_symbol(c.number_of_returns[last.number_of_returns]) & 15;
+    last.number_of_returns =
+        returns.decode_symbol(c.number_of_returns[last.number_of_returns]) & 15;
   }
   switch (changed & kReturnMoved) {
     case kReturnUp: last.return_number = (last.return_number + 1) & 15; break;
@@ -110,13 +111,15 @@ void Point14Reader::read(uint8_t* item, uint32_t& context) {
   const int32_t dx = c.dx.decode(c.x_windows[window].median(), single);
   c.x_windows[window].add(dx);
   last.X = wrapping_add(last.X, dx);
-  const int32_t dy = c.dy.decode(c.y_windows[window].median(), y_context(single, c.dx.last_class()));
+  const int32_t dy =
+      c.dy.decode(c.y_windows[window].median(), y_context(single, c.dx.last_class()));
   c.y_windows[window].add(dy);
   last.Y = wrapping_add(last.Y, dy);
 
   if (layers_.present(kZLayer)) {
     const unsigned level = return_distance16(count, number);
-    last.Z = c.z.decode(c.last_z[level], z_context(single, (c.dx.last_class() + c.dy.last_class()) / 2));
+    last.Z =
+        c.z.decode(c.last_z[level], z_context(single, (c.dx.last_class() + c.dy.last_class()) / 2));
     c.last_z[level] = last.Z;
   }
   const unsigned returns_kind = first_last(count, number);
@@ -137,7 +140,8 @@ void Point14Reader::read(uint8_t* item, uint32_t& context) {
     last.intensity = prediction;
   }
   if ((changed & kScanAngleChanged) != 0 && layers_.present(kScanAngleLayer)) {
-    last.scan_angle = static_cast<int16_t>(c.scan_angle.decode(last.scan_angle, time_changed ? 1 : 0));
+    last.scan_angle =
+        static_cast<int16_t>(c.scan_angle.decode(last.scan_angle, time_changed ? 1 : 0));
   }
   if (layers_.present(kUserDataLayer)) {
     SymbolModel& model = c.user_data[last.user_data / 4];
@@ -180,8 +184,7 @@ void Point14Writer::write(const uint8_t* item, uint32_t& context) {
   RangeEncoder& returns = c.returns_coder;
 
   // Times compare by their bits, so that a -0 after a +0 is kept.
-  const bool time_changed =
-      std::bit_cast<uint64_t>(point.gps_time) != std::bit_cast<uint64_t>(last.gps_time);
+  const bool time_changed = time_bits(point) != time_bits(last);
   uint32_t changed = return_move(point.return_number, last.return_number);
   if (channel != from) changed |= kChannelChanged;
   if (point.point_source_ID != last.point_source_ID) changed |= kPointSourceChanged;
@@ -215,14 +218,14 @@ void Point14Writer::write(const uint8_t* item, uint32_t& context) {
   c.y_windows[window].add(dy);
 
   const unsigned level = return_distance16(count, number);
-  c.z.encode(c.last_z[level], point.Z, z_context(single, (c.dx.last_class() + c.dy.last_class()) / 2));
+  c.z.encode(c.last_z[level], point.Z,
+             z_context(single, (c.dx.last_class() + c.dy.last_class()) / 2));
   c.last_z[level] = point.Z;
 
   const unsigned returns_kind = first_last(count, number);
   if (point.classification != last.classification) layers_.mark_changed(kClassificationLayer);
-  c.classification_coder.encode_symbol(
-      c.classification[classification_model(last, returns_kind)],
-      point.classification);
+  c.classification_coder.encode_symbol(c.classification[classification_model(last, returns_kind)],
+                                       point.classification);
 
   const unsigned flags = point14_flags(point);
   if (flags != point14_flags(last)) layers_.mark_changed(kFlagsLayer);
@@ -245,7 +248,7 @@ void Point14Writer::write(const uint8_t* item, uint32_t& context) {
     layers_.mark_changed(kPointSourceLayer);
   }
   if (time_changed) {
-    c.time.encode(std::bit_cast<int64_t>(point.gps_time));
+    c.time.encode(time_bits(point));
     layers_.mark_changed(kGpsTimeLayer);
   }
   last = point;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/codec/layered/layer_streams.h"
 #include "lib/codec/gps_time_sequences.h"
+#include "lib/codec/layered/layer_streams.h"
 #include "lib/codec/lazy_models.h"
 #include "lib/codec/median_window.h"
 #include "lib/codec/residual_coder.h"
@@ -63,6 +63,12 @@ constexpr unsigned point14_flags(const Point14Item& point) {
          point.classification_flags;
 }
 
+// The time as the integer with its bytes. The item is packed: the time is copied out, not bound.
+inline int64_t time_bits(const Point14Item& item) {
+  const double time = item.gps_time;
+  return std::bit_cast<int64_t>(time);
+}
+
 template <class Coder>
 struct Point14Context {
   static constexpr size_t kReturnContexts = 6;
@@ -114,7 +120,7 @@ struct Point14Context {
     start(scan_angle);
     user_data.reset();
     start(point_source);
-    time.start(std::bit_cast<int64_t>(item.gps_time));
+    time.start(time_bits(item));
 
     last_z.fill(item.Z);
     last_intensity.fill(item.intensity);

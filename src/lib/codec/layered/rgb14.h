@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "lib/codec/colour_coding.h"
-#include "lib/model/stream/byte_order.h"
 #include "lib/codec/layered/layered_item.h"
 #include "lib/model/point/layers.h"
+#include "lib/model/stream/byte_order.h"
 
 // The colour of point formats 7 (RGB14) and 8 and 10 (RGBNIR14, with near infrared in a layer of
 // its own), coded as the colour of the older formats.
@@ -109,8 +109,8 @@ struct RgbNir14Context {
     coder.encode_symbol(nir_changed, changed);
     for (size_t half = 0; half < 2; ++half) {
       if ((changed >> half & 1) != 0) {
-        coder.encode_symbol(nir_bytes[half],
-                            static_cast<uint8_t>(item[kColourSize + half] - from[kColourSize + half]));
+        coder.encode_symbol(nir_bytes[half], static_cast<uint8_t>(item[kColourSize + half] -
+                                                                  from[kColourSize + half]));
       }
     }
     if (changed != 0) layers.mark_changed(kNirLayer);

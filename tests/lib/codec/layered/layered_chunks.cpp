@@ -81,10 +81,8 @@ Bytes encode_layered_chunks(std::span<const uint8_t> records, std::span<const LA
     });
     encoder.start(stream);
     for (size_t i = 1; i < chunk_size; ++i) {
-      each_item(first + i * size,
-                [](CompressedItemWriter& writer, const uint8_t* item, uint32_t& context) {
-                  writer.write(item, context);
-                });
+      each_item(first + i * size, [](CompressedItemWriter& writer, const uint8_t* item,
+                                     uint32_t& context) { writer.write(item, context); });
     }
     stream.write_le(static_cast<uint32_t>(chunk_size));
     for (auto& writer : writers) writer->write_layer_sizes();

@@ -31,7 +31,9 @@ const std::vector<Reference>& references() {
   static const std::vector<Reference> all = {
       {"las/format7.las", "laz/format7_v3.laz", format7(3), {175, 175, 50}},
       {"las/format7.las", "laz/format7_v4.laz", format7(4), {175, 175, 50}},
-      {"las/format10_extra18.las", "laz/format10_extra18_v3_varying.laz", format10_extra18(3),
+      {"las/format10_extra18.las",
+       "laz/format10_extra18_v3_varying.laz",
+       format10_extra18(3),
        {447, 1, 2, 25, 25, 25, 25, 25, 25}},
       {"las/format10_extra18.las", "laz/format10_extra18_v4.laz", format10_extra18(4), {600}},
   };
@@ -43,7 +45,8 @@ TEST(LayeredItemCodecs, ReferenceFilesDecodeToTheirRecords) {
     SCOPED_TRACE(reference.laz);
     const ReferenceFile las(reference.las);
     const ReferenceFile laz(reference.laz);
-    const Bytes records = decode_layered_chunks(laz.chunks(), reference.items, laz.count, LAYER_ALL);
+    const Bytes records =
+        decode_layered_chunks(laz.chunks(), reference.items, laz.count, LAYER_ALL);
     EXPECT_TRUE(std::ranges::equal(records, las.records()));
   }
 }
@@ -149,7 +152,8 @@ Bytes varied_records(size_t count) {
     if (draw(4) != 0) time += draw(10) == 0 ? 1e6 * draw(100) : 0.001 * draw(50);
     point.gps_time = time;
     records.append(bytes_of(point));
-    for (size_t byte = 0; byte < 8 + 29 + 18; ++byte) records.push_back(static_cast<uint8_t>(random()));
+    for (size_t byte = 0; byte < 8 + 29 + 18; ++byte)
+      records.push_back(static_cast<uint8_t>(random()));
   }
   return records;
 }

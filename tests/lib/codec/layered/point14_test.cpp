@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "layered_chunks.h"
+#include "lib/codec/layered/point14_context.h"
 #include "lib/model/point/layers.h"
 #include "lib/model/point/raw_items.h"
 
@@ -66,10 +67,10 @@ TEST(Point14Codec, LongReferenceFileHoldsThePointsOfItsFormula) {
   }
   const Bytes records = records_of(points);
   const ReferenceFile laz("laz/long_format6_v3.laz");
-  EXPECT_TRUE(std::ranges::equal(decode_layered_chunks(laz.chunks(), kFormat6, 60000, LAYER_ALL),
-                                 records));
-  EXPECT_TRUE(std::ranges::equal(encode_layered_chunks(records, kFormat6, {50000, 10000}),
-                                 laz.chunks()));
+  EXPECT_TRUE(
+      std::ranges::equal(decode_layered_chunks(laz.chunks(), kFormat6, 60000, LAYER_ALL), records));
+  EXPECT_TRUE(
+      std::ranges::equal(encode_layered_chunks(records, kFormat6, {50000, 10000}), laz.chunks()));
 }
 
 // The layout of a chunk, laid out by hand: an empty layer, finished, is one byte of the closed
@@ -115,8 +116,7 @@ TEST(Point14Codec, UnchangedFieldsStoreNoLayers) {
 
 // Compared as doubles, a -0 after a +0 would count as unchanged and be read back as +0.
 TEST(Point14Codec, TimesKeepTheirBits) {
-  const std::vector<double> times = {0.0,  -0.0, -0.0, 0.0,       1.5,
-                                     -0.0, 1.5,  NAN,  -INFINITY, 1e300};
+  const std::vector<double> times = {0.0, -0.0, -0.0, 0.0, 1.5, -0.0, 1.5, NAN, -INFINITY, 1e300};
   std::vector<Point14Item> points(times.size());
   for (size_t i = 0; i < times.size(); ++i) {
     points[i] = {};
@@ -126,12 +126,12 @@ TEST(Point14Codec, TimesKeepTheirBits) {
     points[i].gps_time = times[i];
   }
   const Bytes records = records_of(points);
-  const Bytes decoded = decode_layered_chunks(encode_layered_chunks(records, kFormat6, {times.size()}),
-                                              kFormat6, times.size(), LAYER_ALL);
+  const Bytes decoded = decode_layered_chunks(
+      encode_layered_chunks(records, kFormat6, {times.size()}), kFormat6, times.size(), LAYER_ALL);
   const std::vector<Point14Item> back = points_of(decoded);
   ASSERT_EQ(back.size(), times.size());
   for (size_t i = 0; i < times.size(); ++i) {
-    EXPECT_EQ(std::bit_cast<uint64_t>(back[i].gps_time), std::bit_cast<uint64_t>(times[i])) << i;
+    EXPECT_EQ(time_bits(back[i]), std::bit_cast<int64_t>(times[i])) << i;
   }
 }
 
