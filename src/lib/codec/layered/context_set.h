@@ -13,7 +13,7 @@ namespace quorvel {
 // point after a switch to a context already in use is predicted. Data must be read with the
 // version it was written with.
 enum class LayeredVersion {
-  k3,  // The last item of the context that was left.
+  k3,  // The last item of the context that was left, which that point then replaces.
   k4,  // The context's own last item.
 };
 
@@ -37,7 +37,6 @@ class ContextSet {
 
   Context& current() { return *contexts_[current_]; }
   uint32_t current_channel() const { return current_; }
-  bool used(uint32_t channel) const { return used_[channel % kCount]; }
 
   // Makes the context of `channel` the current one, and answers the last item from which its
   // next point is predicted and into which that point goes. A context that this chunk has not

@@ -1,5 +1,7 @@
 #include "lib/codec/layered/layer_streams.h"
 
+#include <limits>
+
 namespace quorvel {
 
 LayerDecoders::LayerDecoders(RangeDecoder& chunk, const std::vector<bool>& requested)
@@ -27,7 +29,9 @@ void LayerDecoders::start_chunk() {
 }
 
 LayerEncoders::LayerEncoders(RangeEncoder& chunk, size_t count, size_t always_stored)
-    : chunk_(chunk), always_stored_(always_stored), layers_(count) {}
+    : chunk_(chunk), layers_(count) {
+  for (size_t i = 0; i < always_stored; ++i) layers_[i].always_stored = true;
+}
 
 void LayerEncoders::start_chunk() {
   for (Layer& layer : layers_) {
@@ -37,17 +41,14 @@ void LayerEncoders::start_chunk() {
   }
 }
 
-uint32_t LayerEncoders::stored_size(const Layer& layer) const {
-  const bool stored = layer.changed || &layer < layers_.data() + always_stored_;
-  return stored ? static_cast<uint32_t>(layer.stream.tell()) : 0;
-}
-
 bool LayerEncoders::write_sizes() {
   ByteStreamOut& stream = chunk_.stream();
   bool written = true;
   for (Layer& layer : layers_) {
     layer.encoder.finish();
-    written = stream.write_le(stored_size(layer)) && written;
+    const int64_t size = layer.stored_size();
+    written = size <= std::numeric_limits<uint32_t>::max() && written;
+    written = stream.write_le(static_cast<uint32_t>(size)) && written;
   }
   return written;
 }
@@ -56,7 +57,7 @@ bool LayerEncoders::write_bytes() {
   ByteStreamOut& stream = chunk_.stream();
   bool written = true;
   for (const Layer& layer : layers_) {
-    const uint32_t size = stored_size(layer);
+    const auto size = static_cast<size_t>(layer.stored_size());
     if (size > 0) written = stream.write_bytes(layer.stream.data().first(size)) && written;
   }
   return written;

@@ -25,7 +25,8 @@ class LayerDecoders {
   // The counts, one U32 per layer.
   void read_sizes();
   // Reads the bytes of the requested layers, starts their decoders and skips the others. Throws
-  // `EndOfData` when the chunk holds fewer bytes than its counts claim.
+  // `EndOfData` when the chunk holds fewer bytes than its counts claim, and `CorruptData` for
+  // code bytes that no encoder writes.
   void start_chunk();
 
   size_t size() const { return layers_.size(); }
@@ -59,7 +60,8 @@ class LayerEncoders {
   RangeEncoder& encoder(size_t layer) { return layers_[layer].encoder; }
   void mark_changed(size_t layer) { layers_[layer].changed = true; }
 
-  // Finishes every layer and writes the counts, one U32 per layer, 0 for a layer left out.
+  // Finishes every layer and writes the counts, one U32 per layer, 0 for a layer left out. False
+  // also for a layer too large to be counted.
   bool write_sizes();
   bool write_bytes();
 
@@ -67,16 +69,16 @@ class LayerEncoders {
   static constexpr size_t kInitialCapacity = 1024;
 
   struct Layer {
+    bool always_stored = false;
     bool changed = false;
     MemoryByteStreamOut stream{kInitialCapacity};
     RangeEncoder encoder;
+
+    int64_t stored_size() const { return always_stored || changed ? stream.tell() : 0; }
   };
 
-  uint32_t stored_size(const Layer& layer) const;
-
   RangeEncoder& chunk_;
-  size_t always_stored_;
-  std::vector<Layer> layers_;
+  std::vector<Layer> layers_;  // Never resized: each encoder keeps the address of its stream.
 };
 
 // The coder of a layer, on either side, for code that serves both.

@@ -15,22 +15,25 @@
 
 namespace quorvel {
 
-// The colour layer, the first of both items: decoded into `last` when present.
+// The colour is the first layer of both items.
+inline constexpr size_t kColourLayer = 0;
+
+// Decodes into `last` when the layer is present.
 inline void read_colour(LayerDecoders& layers, ColourModels& models, uint8_t* last) {
-  if (layers.present(0)) store(last, decode_colour(layers.decoder(0), models, load<Rgb>(last)));
+  if (layers.present(kColourLayer)) {
+    store(last, decode_colour(layers.decoder(kColourLayer), models, load<Rgb>(last)));
+  }
 }
 inline void write_colour(LayerEncoders& layers, ColourModels& models, const uint8_t* last,
                          const uint8_t* item) {
   // Also a grey colour different from the last one changes the layer.
-  if (encode_colour(layers.encoder(0), models, load<Rgb>(last), load<Rgb>(item)) != 0) {
-    layers.mark_changed(0);
+  if (encode_colour(layers.encoder(kColourLayer), models, load<Rgb>(last), load<Rgb>(item)) != 0) {
+    layers.mark_changed(kColourLayer);
   }
 }
 
 template <class Coder>
 struct Rgb14Context {
-  static constexpr size_t kRgbLayer = 0;
-
   static std::vector<bool> requested_layers(uint32_t decompression_mask, size_t /*item_size*/) {
     return {(decompression_mask & LAYER_RGB) != 0};
   }
@@ -61,7 +64,7 @@ struct Rgb14Context {
 
 template <class Coder>
 struct RgbNir14Context {
-  static constexpr size_t kRgbLayer = 0, kNirLayer = 1;
+  static constexpr size_t kNirLayer = 1;
   static constexpr size_t kColourSize = sizeof(Rgb);
   static constexpr size_t kItemSize = kColourSize + 2;
   static constexpr bool kDecoding = std::is_same_v<Coder, RangeDecoder>;
