@@ -41,7 +41,7 @@ TEST(QuorvelCommandLine, RefusesBadOptionValuesWithTheirMessages) {
 
 TEST(QuorvelCommandLine, NamesWhatItCannotUnderstandAndShowsTheUsage) {
   ScratchDirectory scratch;
-  const RunResult unknown = run("Quorvel -x -i a.las");
+  const RunResult unknown = run("Quorvel -x");
   EXPECT_EQ(unknown.exit_code, 1);
   EXPECT_THAT(unknown.err, StartsWith("ERROR: cannot understand argument '-x'\nusage:\n"));
   EXPECT_THAT(unknown.err, testing::Not(HasSubstr("<press ENTER>")));
