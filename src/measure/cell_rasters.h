@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include <map>
-#include <utility>
+#include "geometry/raster/raster.h"
 #include "lib/model/point/point_record.h"
 #include "measure/tlq_accumulator.h"
 
@@ -16,74 +15,85 @@ struct Cell {
   int32_t row = 0;
 };
 
-// The cell of a point, or nothing after an error message when its number does not fit 32 bits.
-std::optional<Cell> cell_of(const LASpointRecord& point, double step);
+// What the rasters of a run are made with.
+struct RasterSetup {
+  float step = 5;
+  uint32_t memory_budget = LASraster::kMemoryBudget;  // Of each raster.
+};
 
-// Cells in the order of every pass over them: rows ascending, and columns within a row.
-template <class Value>
-using CellMap = std::map<std::pair<int32_t, int32_t>, Value>;
-
-// One randomly chosen point of a strip in each cell: the samples.
+// One randomly chosen point of a strip in each cell: the samples. Reading moves its tiles, so
+// even reading changes it.
 class SampleRaster {
  public:
   // Nothing after an error message that names the raster.
-  static std::optional<SampleRaster> create(float step, const char* name);
+  static std::optional<SampleRaster> create(const RasterSetup& setup, const char* name);
 
-  bool add(const LASpointRecord& point);
-  bool has_sample_for(const LASpointRecord& point) const;
-  std::optional<RawPoint> sample_at(Cell cell) const;
-  std::optional<int32_t> height_at(Cell cell) const;
+  bool add(const LASpointRecord& point) { return raster_.add_point(point); }
+  bool has_sample_for(const LASpointRecord& point) { return raster_.get_point(point).has_value(); }
+  std::optional<RawPoint> sample_at(Cell cell);
+  std::optional<int32_t> height_at(Cell cell);
+  bool failed() const { return raster_.failed(); }
 
  private:
-  struct Kept {
-    RawPoint point;
-    uint16_t count;  // Of the points that the cell has seen, up to 32767.
-  };
+  explicit SampleRaster(uint32_t memory_budget) : raster_(memory_budget) {}
 
-  double step_ = 1;
-  CellMap<Kept> cells_;
+  LASraster raster_;
 };
 
 // A number in each cell that holds one: the index of an accumulator, or a mask of flightlines.
 class NumberRaster {
  public:
-  static std::optional<NumberRaster> create(float step, const char* name);
+  static std::optional<NumberRaster> create(const RasterSetup& setup, const char* name);
 
-  std::optional<uint32_t> at(const LASpointRecord& point) const;
-  std::optional<uint32_t> at(Cell cell) const;
-  bool set(const LASpointRecord& point, uint32_t value);
-  bool set(Cell cell, uint32_t value);
+  std::optional<uint32_t> at(const LASpointRecord& point) { return raster_.get_point(point); }
+  std::optional<uint32_t> at(Cell cell) { return raster_.get_cell(cell.col, cell.row); }
+  // Widens the range that passes visit.
+  bool set(const LASpointRecord& point, uint32_t value) {
+    raster_.set_current_value(static_cast<int32_t>(value), 0);
+    return raster_.add_point(point);
+  }
+  bool set(Cell cell, uint32_t value) { return raster_.set_cell(cell.col, cell.row, value); }
+  bool failed() const { return raster_.failed(); }
 
   // Every cell that holds a number other than 0, rows ascending outside, columns inside.
   template <class Visit>
-  void for_each(Visit&& visit) const {
-    for (const auto& [key, value] : cells_) {
-      if (value != 0) visit(Cell{key.second, key.first}, value);
-    }
+  void for_each(Visit&& visit) {
+    raster_.for_each_cell([&](int32_t col, int32_t row) {
+      const std::optional<uint32_t> value = raster_.get_cell(col, row);
+      if (value && *value != 0) visit(Cell{col, row}, *value);
+    });
   }
 
  private:
-  double step_ = 1;
-  CellMap<uint32_t> cells_;
+  explicit NumberRaster(uint32_t memory_budget) : raster_(memory_budget) {}
+
+  LASraster raster_;
 };
 
 // Whether each cell was marked.
 class OccupancyRaster {
  public:
-  static std::optional<OccupancyRaster> create(float step, const char* name);
+  static std::optional<OccupancyRaster> create(const RasterSetup& setup, const char* name);
 
-  bool add(const LASpointRecord& point);
-  void clear(Cell cell) { cells_.erase({cell.row, cell.col}); }
+  bool add(const LASpointRecord& point) { return raster_.add_point(point); }
+  bool clear(Cell cell) { return raster_.clear_cell(cell.col, cell.row); }
+  bool failed() const { return raster_.failed(); }
 
   // Every marked cell, rows ascending outside, columns inside.
   template <class Visit>
-  void for_each(Visit&& visit) const {
-    for (const auto& [key, value] : cells_) visit(Cell{key.second, key.first});
+  void for_each(Visit&& visit) {
+    raster_.for_each_cell([&](int32_t col, int32_t row) {
+      const std::optional<uint32_t> value = raster_.get_cell(col, row);
+      if (value && *value != 0) visit(Cell{col, row});
+    });
   }
 
+  LASraster& raster() { return raster_; }
+
  private:
-  double step_ = 1;
-  CellMap<bool> cells_;
+  explicit OccupancyRaster(uint32_t memory_budget) : raster_(memory_budget) {}
+
+  LASraster raster_;
 };
 
 }  // namespace quorvel

@@ -45,6 +45,9 @@ struct MeasureOptions {
   uint32_t output_number = 0;
   std::optional<std::string> neighbor_file_base;
   bool wait_on_error = false;  // Only when the program was started without arguments.
+  // The memory for the tiles of each raster, beyond which tiles go to temporary files. No option
+  // sets it; tests lower it.
+  uint32_t raster_memory_budget = 0x20000000;
 
   bool shows_details_of(uint32_t sample) const {
     return sample >= output_start && sample - output_start < output_number;

@@ -48,16 +48,16 @@ class SwathRun {
   bool is_used(const LASpointRecord& point) const {
     return options_.all_returns || point.is_last_return();
   }
+  RasterSetup raster_setup() const { return {options_.step, options_.raster_memory_budget}; }
   // The seconds since the previous phase ended.
   double lap() { return stopwatch_.lap(); }
 
   std::optional<Strips> open_on_common_grid();
   std::optional<FirstStrip> draw_samples(LASreader& strip);
-  std::optional<Overlap> gather_overlap(LASreader& strip, const SampleRaster& samples);
-  uint32_t clean_samples(Overlap& overlap, const SampleRaster& samples);
-  bool write_samples(const Overlap& overlap, const SampleRaster& samples, const LASheader& header);
-  bool measure_overlap(const Overlap& overlap, const SampleRaster& samples,
-                       const LASheader& header);
+  std::optional<Overlap> gather_overlap(LASreader& strip, SampleRaster& samples);
+  uint32_t clean_samples(Overlap& overlap, SampleRaster& samples);
+  bool write_samples(Overlap& overlap, SampleRaster& samples, const LASheader& header);
+  bool measure_overlap(Overlap& overlap, SampleRaster& samples, const LASheader& header);
   void release(Overlap& overlap);
 
   const MeasureOptions& options_;
@@ -80,13 +80,20 @@ RunEnd SwathRun::run() {
   std::optional<Overlap> overlap = gather_overlap(*strips_.second, first->samples);
   if (!overlap) return RunEnd::kFailed;
 
+  // A raster whose temporary file failed has said so, and answers nothing from then on.
+  const auto rasters_failed = [&] {
+    return first->samples.failed() || overlap->cells.failed() ||
+           overlap->accumulator_of_cell.failed();
+  };
   clean_samples(*overlap, first->samples);
-  const LASheader& header = strips_.second->header;
+  if (rasters_failed()) return RunEnd::kFailed;
   if (options_.sample_file_name &&
       !write_samples(*overlap, first->samples, strips_.first->header)) {
     return RunEnd::kFailed;
   }
-  if (!measure_overlap(*overlap, first->samples, header)) return RunEnd::kFailed;
+  if (!measure_overlap(*overlap, first->samples, strips_.second->header) || rasters_failed()) {
+    return RunEnd::kFailed;
+  }
   release(*overlap);
   if (options_.verbose) {
     report("\ndone with '%s' and '%s'.\ntook %g sec in total.\n", strips_.first_name.c_str(),
@@ -136,7 +143,7 @@ std::optional<Strips> SwathRun::open_on_common_grid() {
 }
 
 std::optional<FirstStrip> SwathRun::draw_samples(LASreader& strip) {
-  std::optional<SampleRaster> samples = SampleRaster::create(options_.step, "occupancy_raster");
+  std::optional<SampleRaster> samples = SampleRaster::create(raster_setup(), "occupancy_raster");
   if (!samples) return std::nullopt;
   FirstStrip first{std::move(*samples)};
   if (options_.verbose) report("reading the first strip ...\n");
@@ -155,10 +162,10 @@ std::optional<FirstStrip> SwathRun::draw_samples(LASreader& strip) {
   return first;
 }
 
-std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, const SampleRaster& samples) {
-  std::optional<OccupancyRaster> cells = OccupancyRaster::create(options_.step, "overlap_raster");
+std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, SampleRaster& samples) {
+  std::optional<OccupancyRaster> cells = OccupancyRaster::create(raster_setup(), "overlap_raster");
   std::optional<NumberRaster> accumulator_of_cell =
-      NumberRaster::create(options_.step, "neighbor_raster");
+      NumberRaster::create(raster_setup(), "neighbor_raster");
   if (!cells || !accumulator_of_cell) return std::nullopt;
   Overlap overlap{std::move(*cells), std::move(*accumulator_of_cell), {}};
 
@@ -206,13 +213,13 @@ std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, const SampleRa
   return overlap;
 }
 
-uint32_t SwathRun::clean_samples(Overlap& overlap, const SampleRaster& samples) {
+uint32_t SwathRun::clean_samples(Overlap& overlap, SampleRaster& samples) {
   if (options_.verbose) report("cleaning sample points based on neighbor heights ... \n");
   uint32_t visited = 0, removed = 0;
   std::vector<Cell> outliers;
   overlap.cells.for_each([&](Cell cell) {
     ++visited;
-    const int32_t z = *samples.height_at(cell);
+    const int32_t z = samples.height_at(cell).value_or(0);
     const bool outlier = is_height_outlier(z, [&](int32_t dc, int32_t dr) {
       return samples.height_at(Cell{cell.col + dc, cell.row + dr});
     });
@@ -232,13 +239,13 @@ uint32_t SwathRun::clean_samples(Overlap& overlap, const SampleRaster& samples) 
   return removed;
 }
 
-bool SwathRun::write_samples(const Overlap& overlap, const SampleRaster& samples,
-                             const LASheader& header) {
+bool SwathRun::write_samples(Overlap& overlap, SampleRaster& samples, const LASheader& header) {
   const std::unique_ptr<SampleWriter> writer =
       SampleWriter::open(*options_.sample_file_name, swath_sample_header(header));
   if (!writer) return true;
   if (options_.verbose) report("outputting sample points ... \n");
-  overlap.cells.for_each([&](Cell cell) { writer->write(*samples.sample_at(cell)); });
+  overlap.cells.for_each(
+      [&](Cell cell) { writer->write(samples.sample_at(cell).value_or(RawPoint{})); });
   if (!writer->close()) return false;
   if (options_.verbose) {
     report("took %g sec. overlap sampled by %u point%s.\n", lap(), writer->written(),
@@ -247,8 +254,7 @@ bool SwathRun::write_samples(const Overlap& overlap, const SampleRaster& samples
   return true;
 }
 
-bool SwathRun::measure_overlap(const Overlap& overlap, const SampleRaster& samples,
-                               const LASheader& header) {
+bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LASheader& header) {
   std::unique_ptr<FileByteStreamOut> result_file =
       open_result_file(options_, {format_text("strip1: %s\n", strips_.first_name.c_str()),
                                   format_text("strip2: %s\n", strips_.second_name.c_str()),
@@ -257,7 +263,7 @@ bool SwathRun::measure_overlap(const Overlap& overlap, const SampleRaster& sampl
   NeighborPhase phase(options_, result_file.get());
   const LASscaleOffset& scaling = header.scale_offset();
   overlap.cells.for_each([&](Cell cell) {
-    const Sample sample{cell.col, cell.row, *samples.sample_at(cell)};
+    const Sample sample{cell.col, cell.row, samples.sample_at(cell).value_or(RawPoint{})};
     phase.begin_sample();
     for (const auto& [dc, dr] : kBlock) {
       if (const auto index = overlap.accumulator_of_cell.at(Cell{cell.col + dc, cell.row + dr})) {

@@ -1,5 +1,6 @@
 #include "measure/tile_mode.h"
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <memory>
@@ -30,7 +31,7 @@ struct Flightline {
   int64_t used_points = 0;
   uint32_t removed = 0;
 
-  const TLQaccumulator* accumulator_at(Cell cell) const {
+  const TLQaccumulator* accumulator_at(Cell cell) {
     const std::optional<uint32_t> index = accumulator_of_cell.at(cell);
     return index ? &accumulators[*index] : nullptr;
   }
@@ -54,6 +55,7 @@ class TileRun {
   bool is_used(const LASpointRecord& point) const {
     return options_.all_returns || point.is_last_return();
   }
+  RasterSetup raster_setup() const { return {options_.step, options_.raster_memory_budget}; }
   double lap() { return stopwatch_.lap(); }
 
   RunEnd read_tile(LASreader& tile);
@@ -64,6 +66,13 @@ class TileRun {
   bool write_samples(const LASheader& header);
   bool measure_pairs(const LASheader& header);
   void release();
+  // A raster whose temporary file failed has said so, and answers nothing from then on.
+  bool rasters_failed() const {
+    return flightlines_in_cell_->failed() ||
+           std::ranges::any_of(flightlines_, [](const Flightline& line) {
+             return line.samples.failed() || line.accumulator_of_cell.failed();
+           });
+  }
 
   const MeasureOptions& options_;
   LASinputOpener& inputs_;
@@ -85,13 +94,14 @@ RunEnd TileRun::run() {
     return RunEnd::kFailedWithUsage;
   }
   if (options_.verbose) report("reading '%s' and storing points by source ID ...\n", name_.c_str());
-  flightlines_in_cell_ = NumberRaster::create(options_.step, "overlap raster");
+  flightlines_in_cell_ = NumberRaster::create(raster_setup(), "overlap raster");
   if (!flightlines_in_cell_) return RunEnd::kFailedWithUsage;
   if (const RunEnd end = read_tile(*tile); end != RunEnd::kCompleted) return end;
   if (!take_census()) return RunEnd::kFailed;
   clean_samples();
+  if (rasters_failed()) return RunEnd::kFailed;
   if (options_.sample_file_name && !write_samples(tile->header)) return RunEnd::kFailed;
-  if (!measure_pairs(tile->header)) return RunEnd::kFailed;
+  if (!measure_pairs(tile->header) || rasters_failed()) return RunEnd::kFailed;
   release();
   return input_failed_ ? RunEnd::kFailed : RunEnd::kCompleted;
 }
@@ -105,8 +115,9 @@ std::optional<size_t> TileRun::flightline_of(uint16_t id) {
     report("ERROR: over %zu different point source IDs in tile. too many.\n", kMostFlightlines);
     return std::nullopt;
   }
-  std::optional<SampleRaster> samples = SampleRaster::create(options_.step, "occupancy raster");
-  std::optional<NumberRaster> accumulators = NumberRaster::create(options_.step, "neighbor raster");
+  std::optional<SampleRaster> samples = SampleRaster::create(raster_setup(), "occupancy raster");
+  std::optional<NumberRaster> accumulators =
+      NumberRaster::create(raster_setup(), "neighbor raster");
   if (!samples || !accumulators) return std::nullopt;
   flightlines_.push_back({id, std::move(*samples), std::move(*accumulators), {}});
   flightline_of_id_.emplace(id, index);
@@ -198,10 +209,11 @@ void TileRun::clean_samples() {
     uint32_t kept = lines.size() < 2 ? 0 : mask;
     for (const size_t k : lines.size() < 2 ? std::vector<size_t>() : lines) {
       ++visited;
-      const SampleRaster& samples = flightlines_[k].samples;
-      const bool outlier = is_height_outlier(*samples.height_at(cell), [&](int32_t dc, int32_t dr) {
-        return samples.height_at(Cell{cell.col + dc, cell.row + dr});
-      });
+      SampleRaster& samples = flightlines_[k].samples;
+      const bool outlier =
+          is_height_outlier(samples.height_at(cell).value_or(0), [&](int32_t dc, int32_t dr) {
+            return samples.height_at(Cell{cell.col + dc, cell.row + dr});
+          });
       if (!outlier) continue;
       kept &= ~(1U << k);
       ++flightlines_[k].removed;
@@ -230,7 +242,8 @@ bool TileRun::write_samples(const LASheader& header) {
   if (options_.verbose) report("outputting sample points ... \n");
   flightlines_in_cell_->for_each([&](Cell cell, uint32_t mask) {
     for (const size_t i : flightlines_of(mask)) {
-      writer->write(*flightlines_[i].samples.sample_at(cell), flightlines_[i].id);
+      writer->write(flightlines_[i].samples.sample_at(cell).value_or(RawPoint{}),
+                    flightlines_[i].id);
     }
   });
   if (!writer->close()) return false;
@@ -251,7 +264,8 @@ bool TileRun::measure_pairs(const LASheader& header) {
   flightlines_in_cell_->for_each([&](Cell cell, uint32_t mask) {
     const std::vector<size_t> lines = flightlines_of(mask);
     for (const size_t i : lines) {
-      const Sample sample{cell.col, cell.row, *flightlines_[i].samples.sample_at(cell)};
+      const Sample sample{cell.col, cell.row,
+                          flightlines_[i].samples.sample_at(cell).value_or(RawPoint{})};
       for (const size_t j : lines) {
         if (j == i) continue;
         phase.begin_sample();
