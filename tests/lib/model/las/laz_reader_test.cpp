@@ -152,6 +152,14 @@ TEST(LazReader, SkipsACorruptChunk) {
   EXPECT_THAT(messages, HasSubstr("chunk with index 1 of 4 is corrupt"));
 }
 
+TEST(LazReader, HeaderCountingMorePointsThanTheChunksHoldEndsInAnError) {
+  const Bytes file = read_file(test_data(kThreeChunks));
+  const Outcome outcome = read_file_bytes(Bytes(file).set<uint32_t>(107, kThreeChunksPoints + 1));
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(outcome.messages,
+            "ERROR: 'chunk with index 3 of 4 is corrupt' when reaching end of encoding\n");
+}
+
 TEST(LazReader, TakesTheCompressorRecordOfAnyUser) {
   Bytes file = read_file(test_data(kThreeChunks));
   // The only record of the file begins after the 227 bytes of the header.

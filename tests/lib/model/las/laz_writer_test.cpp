@@ -198,6 +198,13 @@ TEST(LazWriter, ChunksOfFixedAndVaryingSizeAreTabledAndSought) {
       pack_record(layout.items, layout.point, record.data());
       EXPECT_EQ(record, records[static_cast<size_t>(target)]) << target;
     }
+    if (c.chunk_size == 0) {
+      // More points than the chunks hold.
+      ASSERT_TRUE(reader.seek(current, 119));
+      ASSERT_TRUE(reader.read(layout.point));
+      EXPECT_FALSE(reader.read(layout.point));
+      EXPECT_EQ(reader.last_error(), "end-of-file during chunk with index 5");
+    }
   }
 }
 
@@ -221,6 +228,22 @@ TEST(LazWriter, StreamThatCannotSeekGetsTheTablePositionAtTheEnd) {
   Bytes record(28);
   pack_record(layout.items, layout.point, record.data());
   EXPECT_EQ(record, records[101]);
+}
+
+TEST(LazWriter, AddsTheCompressorRecordAfterTheOthers) {
+  LASheader header = header_for(1);
+  ASSERT_TRUE(header.add_vlr({"someone", 1}, Bytes(10)));
+  const Bytes file = write_laz(header, {Bytes(28)}, {.compressor = Compressor::kPointwiseChunked});
+  EXPECT_EQ(file.get<uint32_t>(96), 227U + 64 + 54 + 34 + 12);
+  EXPECT_EQ(file.get<uint32_t>(100), 2U);
+  EXPECT_EQ(file.get<uint8_t>(104), 0x81);
+  const Bytes record(file.begin() + 227 + 64, file.begin() + 227 + 64 + 54 + 46);
+  Bytes expected =
+      Bytes().put<uint16_t>(0xAABB).text("quenza encoded", 16).put<uint16_t>(22204, 46);
+  expected.text("by Quenza of Vantorix (190319)", 32);
+  expected.put<uint16_t>(2, 0).put<uint8_t>(3, 3).put<uint16_t>(1).put<uint32_t>(0, 50000);
+  expected.put<int64_t>(-1, -1).put<uint16_t>(2, 6, 20, 2, 7, 8, 2);
+  EXPECT_EQ(record, expected);
 }
 
 TEST(LazWriter, EmptyChunksAreNeverWritten) {
