@@ -67,6 +67,9 @@ bool Point14Reader::read_layer_sizes() {
 
 void Point14Reader::start_chunk(const uint8_t* item, uint32_t& context) {
   layers_.start_chunk();
+  // Every encoder stores the first layer; without it (as in a chunk that is not layered) there is
+  // nothing to decode the points from.
+  if (!layers_.present(kReturnsXY)) throw CorruptData();
   const auto first = load<Point14Item>(item);
   contexts_.start_chunk(first.scanner_channel, first);
   context = first.scanner_channel;

@@ -64,6 +64,14 @@ TEST(CorruptLayeredChunks, LayerCountsBeyondTheChunkEndTheData) {
   }
 }
 
+// X and Y are always decoded: without their layer a chunk cannot be read.
+TEST(CorruptLayeredChunks, ChunkWithoutTheFirstLayerIsCorrupt) {
+  Bytes chunk = reference_chunk();
+  chunk.set<uint32_t>(kSizesAt, 0);
+  EXPECT_EQ(decode(chunk, LAYER_ALL), Outcome::kCorrupt);
+  EXPECT_EQ(decode(chunk, 0), Outcome::kCorrupt);
+}
+
 TEST(CorruptLayeredChunks, CodeThatNoEncoderWritesIsCorrupt) {
   Bytes chunk = reference_chunk();
   std::fill(chunk.begin() + kLayersAt, chunk.end(), uint8_t{0xFF});

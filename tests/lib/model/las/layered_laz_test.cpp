@@ -119,5 +119,20 @@ TEST(LayeredLaz, SeekingLandsOnThePoint) {
   }
 }
 
+// A file may claim point-wise chunks for the LAS 1.4 point, whose codec knows only layered ones.
+TEST(LayeredLaz, LayeredItemsInPointwiseChunksAreCorrupt) {
+  Bytes file = read_file(laz_file("format6_v3"));
+  const size_t compressor_at = file.get<uint16_t>(94) + 54;  // In the first record's payload.
+  ASSERT_EQ(file.get<uint16_t>(compressor_at), 3);
+  file.set<uint16_t>(compressor_at, 2);
+  const ScratchDirectory scratch;
+  write_file("pointwise.laz", file);
+  LASreaderLAS reader;
+  if (!reader.open_file("pointwise.laz")) return;
+  while (reader.read_point()) {
+  }
+  EXPECT_TRUE(reader.failed());
+}
+
 }  // namespace
 }  // namespace quorvel
