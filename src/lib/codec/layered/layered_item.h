@@ -17,7 +17,8 @@
 //   static size_t layer_count(size_t item_size);
 //   void read(LayerDecoders&, std::vector<uint8_t>& last, uint8_t* item);
 //   void write(LayerEncoders&, std::vector<uint8_t>& last, const uint8_t* item);
-// `read` takes every field of a layer that is not present from `last`.
+// `read` fills the whole item: a field of a layer that is not present comes from `last`, whatever
+// the caller left in the item.
 
 namespace quorvel {
 

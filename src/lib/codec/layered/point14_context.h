@@ -75,30 +75,36 @@ struct Point14Context {
   static constexpr size_t kWindows = 2 * kReturnContexts;  // Also by whether the time changed.
   static constexpr size_t kLevels = 8;
   static constexpr uint32_t kReturnSymbols = 16;
+  static constexpr uint32_t kChangedSymbols = 128;  // The seven changed-field bits.
+  static constexpr uint32_t kChannelSymbols = 3;    // The steps to the other channels.
+  static constexpr uint32_t kReturnStepSymbols = 13;
+  static constexpr uint32_t kByteSymbols = 256;
+  static constexpr uint32_t kFlagsSymbols = 64;  // Six flag bits.
+  static constexpr size_t kSmallContexts = 64;   // Of the class, flags and user data models.
   static constexpr bool kDecoding = std::is_same_v<Coder, RangeDecoder>;
 
   explicit Point14Context(LayersOf<Coder>& layers)
       : returns_coder(layer_coder(layers, kReturnsXY)),
-        channel(returns_coder.make_symbol_model(3)),
-        number_of_returns(16, kReturnSymbols, kDecoding),
-        return_number(16, kReturnSymbols, kDecoding),
-        return_step(returns_coder.make_symbol_model(13)),
+        channel(returns_coder.make_symbol_model(kChannelSymbols)),
+        number_of_returns(kReturnSymbols, kReturnSymbols, kDecoding),
+        return_number(kReturnSymbols, kReturnSymbols, kDecoding),
+        return_step(returns_coder.make_symbol_model(kReturnStepSymbols)),
         dx(returns_coder, 32, 2),
         dy(returns_coder, 32, 22),
         z(layer_coder(layers, kZLayer), 32, 20),
         classification_coder(layer_coder(layers, kClassificationLayer)),
-        classification(64, 256, kDecoding),
+        classification(kSmallContexts, kByteSymbols, kDecoding),
         flags_coder(layer_coder(layers, kFlagsLayer)),
-        flags(64, 64, kDecoding),
+        flags(kSmallContexts, kFlagsSymbols, kDecoding),
         intensity(layer_coder(layers, kIntensityLayer), 16, 4),
         scan_angle(layer_coder(layers, kScanAngleLayer), 16, 2),
         user_data_coder(layer_coder(layers, kUserDataLayer)),
-        user_data(64, 256, kDecoding),
+        user_data(kSmallContexts, kByteSymbols, kDecoding),
         point_source(layer_coder(layers, kPointSourceLayer), 16, 1),
         time(layer_coder(layers, kGpsTimeLayer), false) {
     changed.reserve(kChangedModels);
     for (size_t i = 0; i < kChangedModels; ++i) {
-      changed.push_back(returns_coder.make_symbol_model(128));
+      changed.push_back(returns_coder.make_symbol_model(kChangedSymbols));
     }
   }
 
@@ -141,7 +147,7 @@ struct Point14Context {
 
   // Layer 1: the channel, the returns, X and Y.
   Coder& returns_coder;
-  static constexpr size_t kChangedModels = 8;
+  static constexpr size_t kChangedModels = 8;  // By the last point's returns and time change.
   std::vector<SymbolModel> changed;
   SymbolModel channel;
   LazySymbolModels number_of_returns;  // By the last number of returns.
@@ -160,7 +166,7 @@ struct Point14Context {
   LazySymbolModels flags;  // By the last flags.
 
   ResidualCoder intensity;
-  std::array<uint16_t, 2 * 4> last_intensity{};
+  std::array<uint16_t, 2 * 4> last_intensity{};  // By first and last return, and time change.
 
   ResidualCoder scan_angle;
 
