@@ -1,6 +1,7 @@
 #include "lib/codec/layered/layer_streams.h"
 
 #include <limits>
+#include <utility>
 
 namespace quorvel {
 
@@ -12,9 +13,14 @@ LayerDecoders::LayerDecoders(RangeDecoder& chunk, const std::vector<bool>& reque
 void LayerDecoders::read_sizes() {
   ByteStreamIn& stream = chunk_.stream();
   for (Layer& layer : layers_) layer.size = stream.read_le<uint32_t>();
+  sizes_read_ = true;
 }
 
 void LayerDecoders::start_chunk() {
+  if (!std::exchange(sizes_read_, false)) {
+    for (Layer& layer : layers_) layer.present = false;
+    return;
+  }
   ByteStreamIn& stream = chunk_.stream();
   for (Layer& layer : layers_) {
     layer.present = layer.requested && layer.size > 0;

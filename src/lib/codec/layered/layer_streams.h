@@ -26,7 +26,8 @@ class LayerDecoders {
   void read_sizes();
   // Reads the bytes of the requested layers, starts their decoders and skips the others. Throws
   // `EndOfData` when the chunk holds fewer bytes than its counts claim, and `CorruptData` for
-  // code bytes that no encoder writes.
+  // code bytes that no encoder writes. In a chunk that is not layered, and so has no counts, no
+  // layer is present.
   void start_chunk();
 
   size_t size() const { return layers_.size(); }
@@ -45,6 +46,7 @@ class LayerDecoders {
 
   RangeDecoder& chunk_;
   std::vector<Layer> layers_;  // Never resized: each decoder keeps the address of its stream.
+  bool sizes_read_ = false;
 };
 
 // The writing side. Each layer is coded into memory; one that may be left out is stored only
