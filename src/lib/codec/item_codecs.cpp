@@ -16,8 +16,7 @@ namespace {
 // Versions 2 of RGB14, RGBNIR14 and BYTE14 are read as version 3.
 template <class V3, class V4>
 std::unique_ptr<CompressedItemReader> reader_of(uint16_t version, bool has_version_2,
-                                                RangeDecoder& decoder, uint32_t mask,
-                                                size_t size) {
+                                                RangeDecoder& decoder, uint32_t mask, size_t size) {
   if (version == 3 || (version == 2 && has_version_2)) {
     return std::make_unique<V3>(decoder, mask, size);
   }
