@@ -104,7 +104,7 @@ bool PointRecordWriter::done() {
     finish_chunk();
     if (chunked_) add_chunk_entry();
   }
-  if (!table_pointer_position_) return stream_ == nullptr || stream_->write_bytes({});
+  if (!table_pointer_position_) return true;
   const int64_t table_position = stream_->tell();
   if (*table_pointer_position_ != -1 &&
       !(stream_->seek(*table_pointer_position_) && stream_->write_le(table_position) &&

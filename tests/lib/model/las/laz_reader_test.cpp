@@ -188,10 +188,10 @@ TEST(LazReader, EndsCleanlyOnCutOrDamagedFiles) {
       }
     }
     std::mt19937 random(5);
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < 100; ++trial) {
       Bytes damaged = file;
       for (int flip = 0; flip < 3; ++flip) {
-        damaged[300 + random() % (file.size() - 300)] ^= static_cast<uint8_t>(1 + random() % 255);
+        damaged[random() % file.size()] ^= static_cast<uint8_t>(1 + random() % 255);
       }
       const Outcome outcome = read_file_bytes(damaged);
       EXPECT_LE(outcome.records.size(), announced);
