@@ -67,36 +67,29 @@ uint32_t encode_colour(RangeEncoder& encoder, ColourModels& models, const Rgb& l
 
 Rgb decode_colour(RangeDecoder& decoder, ColourModels& models, const Rgb& last) {
   const uint32_t bits = decoder.decode_symbol(models.changed);
-  const auto byte_from = [&](uint32_t bit, size_t model, int predicted) {
-    if ((bits & bit) == 0) return predicted;
+  // A changed byte is its prediction moved by the symbol; an unchanged one is the last byte.
+  const auto decoded = [&](uint32_t bit, size_t model, int unchanged, int prediction) {
+    if ((bits & bit) == 0) return unchanged;
     return static_cast<int>(
-        folded(static_cast<int>(decoder.decode_symbol(models.bytes[model])) + predicted));
+        folded(static_cast<int>(decoder.decode_symbol(models.bytes[model])) + prediction));
   };
-  const int red_low = byte_from(ColourModels::kRedLow, 0, low(last[kRed]));
-  const int red_high = byte_from(ColourModels::kRedHigh, 1, high(last[kRed]));
+  const int red_low = decoded(ColourModels::kRedLow, 0, low(last[kRed]), low(last[kRed]));
+  const int red_high = decoded(ColourModels::kRedHigh, 1, high(last[kRed]), high(last[kRed]));
   const uint16_t red = from_bytes(red_low, red_high);
   if ((bits & ColourModels::kNotGrey) == 0) return {red, red, red};
 
   const int low_step = red_low - low(last[kRed]);
   const int green_low =
-      (bits & ColourModels::kGreenLow) != 0
-          ? byte_from(ColourModels::kGreenLow, 2, clamped(low_step + low(last[kGreen])))
-          : low(last[kGreen]);
+      decoded(ColourModels::kGreenLow, 2, low(last[kGreen]), clamped(low_step + low(last[kGreen])));
   const int blue_low =
-      (bits & ColourModels::kBlueLow) != 0
-          ? byte_from(ColourModels::kBlueLow, 4,
-                      clamped((low_step + green_low - low(last[kGreen])) / 2 + low(last[kBlue])))
-          : low(last[kBlue]);
+      decoded(ColourModels::kBlueLow, 4, low(last[kBlue]),
+              clamped((low_step + green_low - low(last[kGreen])) / 2 + low(last[kBlue])));
   const int high_step = red_high - high(last[kRed]);
-  const int green_high =
-      (bits & ColourModels::kGreenHigh) != 0
-          ? byte_from(ColourModels::kGreenHigh, 3, clamped(high_step + high(last[kGreen])))
-          : high(last[kGreen]);
-  const int blue_high = (bits & ColourModels::kBlueHigh) != 0
-                            ? byte_from(ColourModels::kBlueHigh, 5,
-                                        clamped((high_step + green_high - high(last[kGreen])) / 2 +
-                                                high(last[kBlue])))
-                            : high(last[kBlue]);
+  const int green_high = decoded(ColourModels::kGreenHigh, 3, high(last[kGreen]),
+                                 clamped(high_step + high(last[kGreen])));
+  const int blue_high =
+      decoded(ColourModels::kBlueHigh, 5, high(last[kBlue]),
+              clamped((high_step + green_high - high(last[kGreen])) / 2 + high(last[kBlue])));
   return {red, from_bytes(green_low, green_high), from_bytes(blue_low, blue_high)};
 }
 

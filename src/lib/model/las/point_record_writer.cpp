@@ -8,11 +8,7 @@ namespace quorvel {
 
 bool PointRecordWriter::setup(std::span<const LASitem> items, const QuenzaSetup* compression) {
   items_.assign(items.begin(), items.end());
-  offsets_.clear();
-  for (size_t offset = 0; const LASitem& item : items) {
-    offsets_.push_back(offset);
-    offset += item.size;
-  }
+  offsets_ = item_offsets(items);
   record_.assign(record_size(items), 0);
   writers_.clear();
   encoder_.reset();
@@ -104,7 +100,7 @@ bool PointRecordWriter::done() {
     finish_chunk();
     if (chunked_) add_chunk_entry();
   }
-  if (!table_pointer_position_) return stream_ == nullptr || stream_->write_bytes({});
+  if (!table_pointer_position_) return true;
   const int64_t table_position = stream_->tell();
   if (*table_pointer_position_ != -1 &&
       !(stream_->seek(*table_pointer_position_) && stream_->write_le(table_position) &&

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "lib/model/las/chunk_table.h"
 #include "lib/model/las/las_reader.h"
 #include "lib/model/las/las_writer.h"
@@ -10,17 +8,10 @@
 #include "lib/model/point/raw_items.h"
 #include "support/files.h"
 #include "support/points.h"
+#include "support/random.h"
 
 namespace quorvel {
 namespace {
-
-// 32-bit draws.
-struct Random {
-  std::mt19937 engine;
-  explicit Random(uint32_t seed) : engine(seed) {}
-  uint32_t operator()() { return static_cast<uint32_t>(engine()); }
-  uint32_t below(uint32_t end) { return (*this)() % end; }
-};
 
 // Points whose fields change now and then, jump sometimes, and whose times come from four flight
 // lines far apart.
