@@ -20,7 +20,7 @@ Bytes decode_layered_chunks(std::span<const uint8_t> chunks, std::span<const LAS
 Bytes encode_layered_chunks(std::span<const uint8_t> records, std::span<const LASitem> items,
                             const std::vector<size_t>& chunk_sizes);
 
-// A LAS or LAZ reference file with what the tests need of it.
+// A LAS 1.4 or LAZ reference file with what the tests need of it.
 struct ReferenceFile {
   Bytes bytes;
   size_t point_data = 0;  // Where the point data begins.
