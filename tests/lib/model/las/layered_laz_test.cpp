@@ -119,6 +119,61 @@ TEST(LayeredLaz, SeekingLandsOnThePoint) {
   }
 }
 
+// A pipe: it cannot seek, and hands the data on a few bytes at a time.
+class Trickle final : public ByteStreamIn {
+ public:
+  explicit Trickle(Bytes data) : data_(std::move(data)) {}
+  bool can_seek() const override { return false; }
+  std::optional<int64_t> size() const override { return std::nullopt; }
+
+ private:
+  static constexpr size_t kPiece = 7;
+
+  bool refill(size_t count) override {
+    const int64_t position = tell();
+    Bytes window(unread().begin(), unread().end());
+    const size_t next = static_cast<size_t>(position) + window.size();
+    const size_t wanted = std::max(count - std::min(count, window.size()), kPiece);
+    window.append(std::span(data_).subspan(next, std::min(wanted, data_.size() - next)));
+    window_ = std::move(window);
+    set_window(window_, position);
+    return window_.size() >= count;
+  }
+  bool reposition(int64_t /*position*/) override { return false; }
+
+  Bytes data_;
+  Bytes window_;
+};
+
+// Layers that are not asked for are read and passed over where the input cannot skip them.
+TEST(LayeredLaz, PipeGivesThePointsOfEveryMask) {
+  for (const auto& [las, laz] : std::vector<std::pair<const char*, const char*>>{
+           {"format7", "format7_v3"}, {"format10_extra18", "format10_extra18_v4"}}) {
+    const std::vector<LASpointRecord> expected = points_of(las_file(las));
+    for (const uint32_t mask : {LAYER_ALL, LAYER_Z, 0U}) {
+      SCOPED_TRACE(format_text("%s with mask %#x", laz, mask));
+      LASreaderLAS reader;
+      LASreadOptions options;
+      options.decompression_mask = mask;
+      ASSERT_TRUE(reader.open(std::make_unique<Trickle>(read_file(laz_file(laz))), options));
+      for (const LASpointRecord& point : expected) {
+        ASSERT_TRUE(reader.read_point());
+        if (mask == LAYER_ALL) {
+          ASSERT_EQ(record_of(reader.point), record_of(point));
+        } else {
+          ASSERT_EQ(reader.point.X, point.X);
+          ASSERT_EQ(reader.point.Y, point.Y);
+          if (mask == LAYER_Z) {
+            ASSERT_EQ(reader.point.Z, point.Z);
+          }
+        }
+      }
+      EXPECT_FALSE(reader.read_point());
+      EXPECT_FALSE(reader.failed());
+    }
+  }
+}
+
 // A file may claim point-wise chunks for the LAS 1.4 point, whose codec knows only layered ones.
 TEST(LayeredLaz, LayeredItemsInPointwiseChunksAreCorrupt) {
   Bytes file = read_file(laz_file("format6_v3"));
