@@ -237,6 +237,26 @@ TEST(LazWriter, AddsTheCompressorRecordAfterTheOthers) {
   EXPECT_EQ(record, expected);
 }
 
+TEST(LazWriter, ExtendedRecordsFollowTheChunkTable) {
+  LASheader header = header_for(3);
+  header.version_minor = 4;
+  LASevlrRecord record;
+  record.user_id = FixedText<16>("someone");
+  record.record_id = 5;
+  record.data = {1, 2, 3};
+  header.evlrs.push_back(record);
+  LASpointRecord layout;
+  ASSERT_TRUE(header.init_point(layout));
+  const std::vector<Bytes> records = random_records(layout, 300, 8);
+  const Bytes file =
+      write_laz(header, records, {.compressor = Compressor::kPointwiseChunked, .chunk_size = 100});
+  EXPECT_EQ(read_laz(file), records);
+  LASreaderLAS reader;
+  ASSERT_TRUE(reader.open(std::make_unique<MemoryByteStreamIn>(file), {}));
+  ASSERT_EQ(reader.header.evlrs.size(), 1U);
+  EXPECT_EQ(reader.header.evlrs[0].data, record.data);
+}
+
 TEST(LazWriter, EmptyChunksAreNeverWritten) {
   Layout layout(0);
   const std::vector<Bytes> records = random_records(layout.point, 3, 4);
