@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "layered_chunks.h"
@@ -92,36 +93,52 @@ std::vector<Field> format10_extra18_fields() {
   return fields;
 }
 
-// A field that is not decoded keeps its value of the chunk's first point, whichever channel the
-// point has, and whatever the caller did to the record of the point before.
+constexpr std::array kMasks = {
+    0U,
+    LAYER_Z,
+    LAYER_Z | LAYER_POINT_SOURCE,
+    LAYER_RGB,
+    LAYER_NIR,
+    LAYER_WAVEPACKET,
+    LAYER_EXTRA_BYTE0,
+    LAYER_EXTRA_BYTES,
+    LAYER_CLASSIFICATION | LAYER_FLAGS | LAYER_GPS_TIME,
+    LAYER_INTENSITY | LAYER_SCAN_ANGLE | LAYER_USER_DATA,
+    LAYER_ALL & ~LAYER_Z,
+};
+
+// The number of field bytes of decoded records of format 10 with 18 extra bytes that are not
+// what they should be: a field that is not decoded keeps its value of the chunk's first point.
+size_t wrong_bytes(std::span<const uint8_t> decoded, std::span<const uint8_t> records,
+                   const std::vector<size_t>& chunk_sizes, uint32_t mask) {
+  static const std::vector<Field> fields = format10_extra18_fields();
+  constexpr size_t kSize = 85;
+  std::vector<size_t> firsts;  // The first point of each point's chunk.
+  for (const size_t chunk_size : chunk_sizes)
+    firsts.insert(firsts.end(), chunk_size, firsts.size());
+  size_t wrong = 0;
+  for (size_t point = 0; point < firsts.size(); ++point) {
+    for (const Field& field : fields) {
+      const bool is_decoded = field.layer == 0 || (mask & field.layer) != 0;
+      const uint8_t* expected = records.data() + (is_decoded ? point : firsts[point]) * kSize;
+      for (size_t i = field.offset; i < field.offset + field.size; ++i) {
+        if (((decoded[point * kSize + i] ^ expected[i]) & field.bits) != 0) ++wrong;
+      }
+    }
+  }
+  return wrong;
+}
+
+// Whichever channel the point has, and whatever the caller did to the record of the point before.
 TEST(LayeredItemCodecs, LayersNotAskedForKeepTheFirstPointOfTheChunk) {
-  const std::vector<Field> fields = format10_extra18_fields();
   const ReferenceFile las("las/format10_extra18.las");
-  const size_t size = las.record_length;
   for (const Reference& reference : {references()[2], references()[3]}) {
     const ReferenceFile laz(reference.laz);
-    std::vector<size_t> firsts;  // The first point of each point's chunk.
-    for (const size_t chunk_size : reference.chunk_sizes) {
-      firsts.insert(firsts.end(), chunk_size, firsts.size());
-    }
-    for (const uint32_t mask :
-         {0U, LAYER_Z, LAYER_Z | LAYER_POINT_SOURCE, LAYER_RGB, LAYER_NIR, LAYER_WAVEPACKET,
-          LAYER_EXTRA_BYTE0, LAYER_EXTRA_BYTES, LAYER_CLASSIFICATION | LAYER_FLAGS | LAYER_GPS_TIME,
-          LAYER_INTENSITY | LAYER_SCAN_ANGLE | LAYER_USER_DATA, LAYER_ALL & ~LAYER_Z}) {
+    for (const uint32_t mask : kMasks) {
       SCOPED_TRACE(format_text("%s with mask %#x", reference.laz, mask));
-      const Bytes records = decode_layered_chunks(laz.chunks(), reference.items, laz.count, mask);
-      ASSERT_EQ(records.size(), las.records().size());
-      size_t wrong = 0;
-      for (size_t point = 0; point < laz.count; ++point) {
-        for (const Field& field : fields) {
-          const bool decoded = field.layer == 0 || (mask & field.layer) != 0;
-          const uint8_t* expected = las.records().data() + (decoded ? point : firsts[point]) * size;
-          for (size_t i = field.offset; i < field.offset + field.size; ++i) {
-            if (((records[point * size + i] ^ expected[i]) & field.bits) != 0) ++wrong;
-          }
-        }
-      }
-      EXPECT_EQ(wrong, 0U);
+      const Bytes decoded = decode_layered_chunks(laz.chunks(), reference.items, laz.count, mask);
+      ASSERT_EQ(decoded.size(), las.records().size());
+      EXPECT_EQ(wrong_bytes(decoded, las.records(), reference.chunk_sizes, mask), 0U);
     }
   }
 }
@@ -163,8 +180,13 @@ TEST(LayeredItemCodecs, PointsWhoseFieldsAllVaryComeBack) {
   for (const uint16_t version : {uint16_t{3}, uint16_t{4}}) {
     SCOPED_TRACE(version);
     const std::vector<LASitem> items = format10_extra18(version);
-    const Bytes chunks = encode_layered_chunks(records, items, {1, 2, 600, 97});
+    const std::vector<size_t> chunk_sizes = {1, 2, 600, 97};
+    const Bytes chunks = encode_layered_chunks(records, items, chunk_sizes);
     EXPECT_EQ(decode_layered_chunks(chunks, items, 700, LAYER_ALL), records);
+    for (const uint32_t mask : kMasks) {
+      const Bytes decoded = decode_layered_chunks(chunks, items, 700, mask);
+      EXPECT_EQ(wrong_bytes(decoded, records, chunk_sizes, mask), 0U) << mask;
+    }
   }
 }
 
