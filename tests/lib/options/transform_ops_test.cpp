@@ -133,7 +133,8 @@ TEST(ValueOperations, SaturateAndCutTowardZero) {
       {"-clamp_intensity_below 10", intensity(9), intensity(10)},
       {"-clamp_intensity_above 10", intensity(11), intensity(10)},
       {"-bin_gps_time_into_intensity 0.5", time(100.2), intensity(200)},
-      {"-bin_gps_time_into_intensity 0.5", time(-1.2), [](LASpointRecord& p) { p.intensity = 65534; }},
+      {"-bin_gps_time_into_intensity 0.5", time(-1.2),
+       [](LASpointRecord& p) { p.intensity = 65534; }},
       {"-bin_gps_time_into_intensity 0.5", time(40000), intensity(14464)},
       {"-copy_RGB_into_intensity", colour(65535, 65535, 65535, 0), intensity(65528)},
       {"-copy_R_into_intensity", colour(1, 2, 3, 4), intensity(1)},
@@ -344,12 +345,16 @@ TEST(AttributeOperations, ReadAnAttributeOrZeroWhereThePointHasNone) {
       {"-translate_attribute 0 0.25", attribute(0, 1.5), attribute(0, 1.75)},
       {"-translate_attribute 5 0.25", attribute(0, 1.5), [](LASpointRecord&) {}},
       {"-classify_attribute_below_as 0 -5 7", attribute(0, -5.5),
-       [](LASpointRecord& p) { p.classification = 7;
-         p.extended_classification = 7; }},
+       [](LASpointRecord& p) {
+         p.classification = 7;
+         p.extended_classification = 7;
+       }},
       {"-classify_attribute_above_as 1 0 7", attribute(1, 0), [](LASpointRecord&) {}},
       {"-classify_attribute_between_as 1 2.0 5.0 4", attribute(1, 5),
-       [](LASpointRecord& p) { p.classification = 4;
-         p.extended_classification = 4; }},
+       [](LASpointRecord& p) {
+         p.classification = 4;
+         p.extended_classification = 4;
+       }},
       {"-classify_attribute_between_as 9 -1 1 40", attribute(1, 5),
        [](LASpointRecord& p) { p.extended_classification = 40; }},
   };
@@ -382,8 +387,8 @@ TEST(AttributeOperations, NeverReadOrWriteBeyondThePoint) {
 
 TEST(MapOperations, ReplaceWhatTheFileMaps) {
   const ScratchDirectory scratch;
-  write_file("map.txt", "5 7\n5 9\n70000 1\nx y\n  6   8 rest\n-1 3\n" + std::string(130, '1') +
-                            " 1\n");
+  write_file("map.txt",
+             "5 7\n5 9\n70000 1\nx y\n  6   8 rest\n-1 3\n" + std::string(130, '1') + " 1\n");
   LASpointTransform transform;
   ASSERT_TRUE(parse_transform(transform, "-map_intensity map.txt -map_user_data map.txt").ok);
   const auto mapped = [&](uint16_t intensity) {
