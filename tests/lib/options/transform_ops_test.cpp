@@ -366,21 +366,25 @@ TEST(AttributeOperations, NeverReadOrWriteBeyondThePoint) {
   LASextraAttribute untyped;
   untyped.options = 3;  // Three bytes without a type.
   attributes.add_attribute(untyped);
+  LASextraAttribute single;
+  single.data_type = 9;
+  attributes.add_attribute(single);
   LASextraAttribute wide;
   wide.data_type = 10;
   attributes.add_attribute(wide);
   LASpointRecord point = layout().point();
   point.attribute_set = &attributes;
-  point.extra_bytes = {1, 2, 3, 4};  // Too short for the second attribute.
+  point.extra_bytes = {1, 2, 3, 0, 0, 0x80, 0x3F};  // Too short for the third attribute.
   LASpointTransform transform;
   ASSERT_TRUE(parse_transform(transform,
-                              "-scale_attribute 0 2 -translate_attribute 1 5 "
-                              "-copy_attribute_into_user_data 0 -add_attribute_to_z 1")
+                              "-scale_attribute 0 2 -translate_attribute 2 5 "
+                              "-copy_attribute_into_user_data 0 -add_attribute_to_z 2 "
+                              "-translate_attribute 1 1e300")
                   .ok);
   point.user_data = 9;
   point.Z = 7;
   transform.transform(point);
-  EXPECT_THAT(point.extra_bytes, testing::ElementsAre(1, 2, 3, 4));
+  EXPECT_THAT(point.extra_bytes, testing::ElementsAre(1, 2, 3, 0, 0, 0x80, 0x7F));
   EXPECT_EQ(point.user_data, 0);
   EXPECT_EQ(point.Z, 7);
 }
