@@ -133,6 +133,7 @@ inline Arg<int32_t> any_integer(std::string name) {
   return {name, Conversion::kAtoi, name, {}, {}};
 }
 inline Arg<double> any_real(std::string name) { return {name, Conversion::kAtof, name, {}, {}}; }
+inline Arg<float> any_single(std::string name) { return {name, Conversion::kAtof, name, {}, {}}; }
 
 enum class Outcome { kBuilt, kFailed, kNotMine };
 
