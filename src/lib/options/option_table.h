@@ -207,8 +207,8 @@ std::string needs_text(const Arg<T>&... args) {
   return text;
 }
 
-// A row that reads its arguments in order, each checked as soon as it is read, and hands them to
-// `make`, which answers the product.
+// A row that reads its arguments in order, each checked as soon as it is read (or all after the
+// last with `checking_last`), and hands them to `make`, which answers the product.
 template <class Context, class Make, class... T>
 OptionRow<Context> option_made(std::vector<std::string_view> words, Make make, Arg<T>... args) {
   std::string needs = needs_text(args...);
