@@ -67,5 +67,24 @@ TEST(QuorvelFailure, RefusesACellBeyondThirtyTwoBits) {
   EXPECT_THAT(result.err, HasSubstr("32-bit cell numbers"));
 }
 
+TEST(QuorvelFailure, ATileNeedsTwoToThirtyTwoFlightlines) {
+  ScratchDirectory scratch;
+  const std::string tiny = "simulate_survey -length 10 -width 10 -density 1 -overlap 0.9 ";
+  ASSERT_EQ(run(tiny + "-strips 1 one.las && " + tiny + "-strips 32 many.las && " + tiny +
+                "-strips 33 too_many.las")
+                .exit_code,
+            0);
+  const RunResult one = run("Quorvel -i one.las");
+  EXPECT_EQ(one.exit_code, 1);
+  EXPECT_EQ(one.err, "ERROR: all points of 'one.las' have point source ID 1. no overlap.\n");
+  const RunResult many = run("Quorvel -i many.las -step 2 -neighbors_min 3");
+  EXPECT_THAT(many.err, testing::Not(HasSubstr("too many")));
+  const RunResult too_many = run("Quorvel -i too_many.las");
+  EXPECT_EQ(too_many.exit_code, 1);
+  EXPECT_THAT(too_many.err,
+              testing::StartsWith(
+                  "ERROR: over 32 different point source IDs in tile. too many.\nusage:\n"));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -149,6 +149,28 @@ TEST(QuorvelRun, OutlinesTheOverlapAlongCellBorders) {
   EXPECT_THAT(placemarks.out, HasSubstr("LINESTRING"));
 }
 
+TEST(QuorvelRun, ShowsTheDetailsOfChosenSamplesAndWritesTheirNeighbours) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  const RunResult result =
+      run("Quorvel -i a.las -i b.las -output_start 205 -output_number 2 -oneighbors nb -o r.txt");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_THAT(result.out, testing::StartsWith("\nevaluating sample 205 to become check point "));
+  EXPECT_THAT(result.out, HasSubstr("\nevaluating sample 206 to become check point "));
+  EXPECT_THAT(result.out, testing::Not(HasSubstr("evaluating sample 207 ")));
+  EXPECT_THAT(result.out, HasSubstr("smallest eigenvector:\n"));
+  // Each file holds the sample, marked 8, and its neighbours, marked 1, as in the details.
+  for (const char* name : {"nb0000205.txt", "nb0000206.txt"}) {
+    const std::vector<std::string> lines = lines_of(read_text(name));
+    ASSERT_GT(lines.size(), 4U) << name;
+    EXPECT_THAT(lines[0], testing::EndsWith(" 8"));
+    EXPECT_THAT(result.out, HasSubstr(lines[0].substr(0, lines[0].size() - 2) + "\nhas " +
+                                      std::to_string(lines.size() - 1) + " nearest neighbors:\n" +
+                                      lines[1].substr(0, lines[1].size() - 2) + "\n"));
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_THAT(lines[i], testing::EndsWith(" 1"));
+  }
+}
+
 TEST(QuorvelRun, EndsWithAnErrorWhenStripsDoNotOverlap) {
   ScratchDirectory scratch;
   std::vector<Triple> first, second;
