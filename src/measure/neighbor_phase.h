@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,10 +51,7 @@ class NeighborPhase {
     uint32_t few = 0;
     uint32_t open = 0;
     uint32_t ring = 0;
-    uint32_t negative = 0;
-    uint32_t small_max = 0;
-    uint32_t other_min = 0;
-    uint32_t ratio = 0;
+    std::array<uint32_t, 5> by_plane{};  // By the plane test that refused them.
   };
 
   // True when `selected_` holds the neighbours; false when the sample was skipped and counted.
@@ -61,6 +59,7 @@ class NeighborPhase {
   bool select_from_triangulation(const Sample& sample, size_t count);
   void finish_sample(const Sample& sample, const LASscaleOffset& scaling,
                      const std::string& prefix);
+  double plane_threshold(FitResult result) const;
   void print_details(const Sample& sample, const LASscaleOffset& scaling) const;
   void write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling) const;
   Triple world_of_neighbor(const Sample& sample, const LASscaleOffset& scaling,

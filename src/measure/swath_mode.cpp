@@ -56,7 +56,7 @@ class SwathRun {
   std::optional<Strips> open_on_common_grid();
   std::optional<FirstStrip> draw_samples(LASreader& strip);
   std::optional<Overlap> gather_overlap(LASreader& strip, SampleRaster& samples);
-  uint32_t clean_samples(Overlap& overlap, SampleRaster& samples);
+  void clean_samples(Overlap& overlap, SampleRaster& samples);
   bool write_samples(Overlap& overlap, SampleRaster& samples, const LASheader& header);
   bool measure_overlap(Overlap& overlap, SampleRaster& samples, const LASheader& header);
   void release(Overlap& overlap);
@@ -219,7 +219,7 @@ std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, SampleRaster& 
   return overlap;
 }
 
-uint32_t SwathRun::clean_samples(Overlap& overlap, SampleRaster& samples) {
+void SwathRun::clean_samples(Overlap& overlap, SampleRaster& samples) {
   if (options_.verbose) report("cleaning sample points based on neighbor heights ... \n");
   uint32_t visited = 0, removed = 0;
   std::vector<Cell> outliers;
@@ -242,7 +242,6 @@ uint32_t SwathRun::clean_samples(Overlap& overlap, SampleRaster& samples) {
   } else if (options_.verbose) {
     report("took %g sec. kept all %u samples.\n", lap(), visited);
   }
-  return removed;
 }
 
 bool SwathRun::write_samples(Overlap& overlap, SampleRaster& samples, const LASheader& header) {
