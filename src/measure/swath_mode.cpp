@@ -260,12 +260,10 @@ bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LA
   const LASscaleOffset& scaling = header.scale_offset();
   overlap.cells.for_each([&](Cell cell) {
     const Sample sample{cell.col, cell.row, samples.sample_at(cell).value_or(RawPoint{})};
-    phase.begin_sample();
-    for (const auto& [dc, dr] : kBlock) {
-      if (const auto index = overlap.accumulator_of_cell.at(Cell{cell.col + dc, cell.row + dr})) {
-        phase.gather(sample, overlap.accumulators[*index]);
-      }
-    }
+    phase.gather_block(sample, [&](int32_t col, int32_t row) -> const TLQaccumulator* {
+      const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(Cell{col, row});
+      return index ? &overlap.accumulators[*index] : nullptr;
+    });
     const std::string prefix =
         result_file
             ? format_text("%.2f %.2f %.2f ", scaling.to_world(kX, sample.raw[0]),

@@ -259,13 +259,9 @@ bool TileRun::measure_pairs(const LASheader& header) {
                           flightlines_[i].samples.sample_at(cell).value_or(RawPoint{})};
       for (const size_t j : lines) {
         if (j == i) continue;
-        phase.begin_sample();
-        for (const auto& [dc, dr] : kBlock) {
-          if (const TLQaccumulator* cell_points =
-                  flightlines_[j].accumulator_at(Cell{cell.col + dc, cell.row + dr})) {
-            phase.gather(sample, *cell_points);
-          }
-        }
+        phase.gather_block(sample, [&](int32_t col, int32_t row) {
+          return flightlines_[j].accumulator_at(Cell{col, row});
+        });
         const std::string prefix =
             result_file ? format_text("%u %u %.2f %.2f %.2f ", flightlines_[i].id,
                                       flightlines_[j].id, scaling.to_world(kX, sample.raw[0]),
