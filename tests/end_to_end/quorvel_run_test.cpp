@@ -57,6 +57,26 @@ TEST(QuorvelRun, SwathsRecoverTheHeightOffsetWhateverTheirScaleFactors) {
                         "rescaling strip 2 with 0.01 0.01 0.01.\n"));
 }
 
+TEST(QuorvelRun, ReoffsetsTheSecondStripOntoTheFirst) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  const std::vector<Triple> positions = read_input("-i b.las").positions;
+  LASheader header;
+  header.set_offsets({500'000, 4'000'000, 0});
+  write_las("same.las", positions, header);
+  header.set_offsets({500'000, 4'000'000, 50});
+  write_las("other.las", positions, header);
+  ASSERT_EQ(run("Quorvel -i a.las -i same.las -o same.txt").exit_code, 0);
+  const RunResult result = run("Quorvel -v -i a.las -i other.las -o other.txt");
+  ASSERT_EQ(result.exit_code, 0);
+  EXPECT_THAT(result.err, HasSubstr("the two strips have different offsets in the LAS header\n"
+                                    "reoffsetting strip 2 with 500000 4e+06 0.\n"));
+  std::vector<std::string> same = lines_of(read_text("same.txt"));
+  std::vector<std::string> other = lines_of(read_text("other.txt"));
+  ASSERT_GT(same.size(), 100U);
+  EXPECT_EQ(std::vector(same.begin() + 2, same.end()), std::vector(other.begin() + 2, other.end()));
+}
+
 TEST(QuorvelRun, ATileRecoversTheOffsetOfEveryPairOfFlightlines) {
   ScratchDirectory scratch;
   ASSERT_EQ(run(kSurvey + "-strips 3 -overlap 0.6 -offset 0.1 tile.las").exit_code, 0);
