@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"
@@ -261,6 +262,20 @@ TEST_F(Brendox, RefusesRunsThatWouldWriteOneFile) {
   EXPECT_EQ(brendox({"-tiles", "-i", "d1/a.las", "-o", "mine.txt"}).exit_code, 0);
   EXPECT_THAT(record_of("mine.txt"),
               ElementsAre("-i", "d1/a.las", "-o", "check_a.txt", "-o", "mine.txt"));
+}
+
+TEST_F(Brendox, GivesEveryRunTheFilterAsItPrintsItBack) {
+  write_tiles({"a.las", "b.las"});
+  ASSERT_EQ(brendox({"-tiles", "-cores", "2", "-i", "a.las", "b.las", "-vv", "-keep_class", "2",
+                     "6", "-drop_z_below", "3", "-step", "3"})
+                .exit_code,
+            0);
+  for (const char* tile : {"a", "b"}) {
+    const std::string output = format_text("check_%s.txt", tile);
+    EXPECT_THAT(record_of(output),
+                ElementsAre("-i", format_text("%s.las", tile), "-o", output, "-v", "-keep_class",
+                            "2", "6", "-drop_z_below", "3.000000", "-step", "3"));
+  }
 }
 
 TEST_F(Brendox, KeepsReaderOptionsToItself) {

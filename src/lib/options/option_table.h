@@ -2,15 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <type_traits>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,9 +67,8 @@ std::optional<T> convert(const std::string& text, Conversion conversion) {
       if (!value) return std::nullopt;
       return static_cast<T>(*value);
     }
-    const std::optional<double> value = conversion == Conversion::kReal
-                                            ? scan_number<double>(text)
-                                            : leading_number<double>(text);
+    const std::optional<double> value =
+        conversion == Conversion::kReal ? scan_number<double>(text) : leading_number<double>(text);
     if (!value) return std::nullopt;
     if constexpr (std::is_same_v<T, float>) return to_float(*value);
     return *value;
@@ -127,8 +126,12 @@ struct Arg {
 inline Arg<double> real(std::string name) { return {name, Conversion::kReal, name, {}, {}}; }
 inline Arg<float> single(std::string name) { return {name, Conversion::kSingle, name, {}, {}}; }
 inline Arg<int32_t> integer(std::string name) { return {name, Conversion::kInteger, name, {}, {}}; }
-inline Arg<uint32_t> natural(std::string name) { return {name, Conversion::kNatural, name, {}, {}}; }
-inline Arg<int32_t> any_integer(std::string name) { return {name, Conversion::kAtoi, name, {}, {}}; }
+inline Arg<uint32_t> natural(std::string name) {
+  return {name, Conversion::kNatural, name, {}, {}};
+}
+inline Arg<int32_t> any_integer(std::string name) {
+  return {name, Conversion::kAtoi, name, {}, {}};
+}
 inline Arg<double> any_real(std::string name) { return {name, Conversion::kAtof, name, {}, {}}; }
 
 enum class Outcome { kBuilt, kFailed, kNotMine };
@@ -178,7 +181,8 @@ struct OptionRow {
 // "2 arguments: min max".
 template <class... T>
 std::string needs_text(const Arg<T>&... args) {
-  std::string text = std::to_string(sizeof...(T)) + (sizeof...(T) == 1 ? " argument:" : " arguments:");
+  std::string text =
+      std::to_string(sizeof...(T)) + (sizeof...(T) == 1 ? " argument:" : " arguments:");
   ((text += ' ', text += args.name), ...);
   return text;
 }
@@ -195,7 +199,8 @@ OptionRow<Context> option_made(std::vector<std::string_view> words, Make make, A
     bool ok = true;
     [&]<size_t... I>(std::index_sequence<I...>) {
       ((ok = ok && (std::get<I>(values) = row.read(arguments, args)).has_value()), ...);
-    }(std::index_sequence_for<T...>{});
+    }
+    (std::index_sequence_for<T...>{});
     if (!ok) return Outcome::kFailed;
     std::apply([&](auto&... value) { context.add(make(*value...)); }, values);
     return Outcome::kBuilt;

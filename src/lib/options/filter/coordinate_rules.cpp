@@ -113,7 +113,10 @@ class LASruleKeepTile : public LASfilterRule {
 class LASruleKeepCircle : public LASfilterRule {
  public:
   LASruleKeepCircle(double center_x, double center_y, double radius)
-      : center_x_(center_x), center_y_(center_y), radius_(radius), radius_squared_(radius * radius) {}
+      : center_x_(center_x),
+        center_y_(center_y),
+        radius_(radius),
+        radius_squared_(radius * radius) {}
 
   std::string_view name() const override { return "keep_circle"; }
   void print(PrintBack& out) const override {
@@ -144,33 +147,33 @@ void warn_of_clip(const std::string& word) {
 // The old words that still work, after a warning.
 template <class Rule>
 FilterOption old_clip(std::string_view word) {
-  return custom({word}, "1 argument: max_z", [](const FilterOption& row, OptionArguments& arguments,
-                                              FilterParse& parse) {
-    warn_of_clip(arguments.word());
-    if (!row.has(arguments, 1)) return Outcome::kFailed;
-    parse.add(std::make_unique<Rule>(leading_number<double>(arguments.take())));
-    return Outcome::kBuilt;
-  });
+  return custom({word}, "1 argument: max_z",
+                [](const FilterOption& row, OptionArguments& arguments, FilterParse& parse) {
+                  warn_of_clip(arguments.word());
+                  if (!row.has(arguments, 1)) return Outcome::kFailed;
+                  parse.add(std::make_unique<Rule>(leading_number<double>(arguments.take())));
+                  return Outcome::kBuilt;
+                });
 }
 
 // The other old words fail, except two that belong to later parsers.
 FilterOption gone_clip() {
-  FilterOption row = custom({"-clip_"}, "", [](const FilterOption&, OptionArguments& arguments,
-                                               FilterParse&) {
-    const std::string& word = arguments.word();
-    if (word == "-clip_to_bounding_box" || word == "-clip_to_bb") return Outcome::kNotMine;
-    report(
-        "ERROR: '%s' is no longer recognized. check documentation with '-h'.\n"
-        "  rename '-clip' to '-keep_xy'.\n"
-        "  rename '-clip_box' to '-keep_xyz'.\n"
-        "  rename '-clip_tile' to '-keep_tile'.\n"
-        "  rename '-clip_z_below' to '-drop_z_below'.\n"
-        "  rename '-clip_z_above' to '-drop_z_above'.\n"
-        "  rename '-clip_z_between' to '-drop_z'.\n"
-        "  etc ...\n",
-        word.c_str());
-    return Outcome::kFailed;
-  });
+  FilterOption row =
+      custom({"-clip_"}, "", [](const FilterOption&, OptionArguments& arguments, FilterParse&) {
+        const std::string& word = arguments.word();
+        if (word == "-clip_to_bounding_box" || word == "-clip_to_bb") return Outcome::kNotMine;
+        report(
+            "ERROR: '%s' is no longer recognized. check documentation with '-h'.\n"
+            "  rename '-clip' to '-keep_xy'.\n"
+            "  rename '-clip_box' to '-keep_xyz'.\n"
+            "  rename '-clip_tile' to '-keep_tile'.\n"
+            "  rename '-clip_z_below' to '-drop_z_below'.\n"
+            "  rename '-clip_z_above' to '-drop_z_above'.\n"
+            "  rename '-clip_z_between' to '-drop_z'.\n"
+            "  etc ...\n",
+            word.c_str());
+        return Outcome::kFailed;
+      });
   row.by_beginning = true;
   return row;
 }

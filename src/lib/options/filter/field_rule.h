@@ -58,7 +58,9 @@ struct HalfOpen {  // From the first bound, up to but without the second.
 };
 
 template <class Field>
-constexpr bool may_lack = requires(const LASpointRecord& point) { Field::present(point); };
+constexpr bool may_lack = requires(const LASpointRecord& point) {
+  Field::present(point);
+};
 
 // Rejects the points for which the test holds (`Drop`) or fails (`Keep`). The bounds are kept as
 // `Bound`, so that an 8- or 16-bit bound keeps the low bits of the number given.

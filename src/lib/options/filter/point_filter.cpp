@@ -43,24 +43,25 @@ using LASruleFilterOr = Combination<false>;
 
 template <class Rule>
 FilterOption combination(std::string_view word) {
-  return custom({word}, "", [](const FilterOption&, OptionArguments& arguments, FilterParse& parse) {
-    if (parse.rules.size() < 2) {
-      report("ERROR: '%s' needs to be preceeded by at least two filters\n",
-             arguments.word().c_str());
-      return Outcome::kFailed;
-    }
-    std::unique_ptr<LASfilterRule> second = parse.take_last();
-    std::unique_ptr<LASfilterRule> first = parse.take_last();
-    parse.add(std::make_unique<Rule>(std::move(first), std::move(second)));
-    return Outcome::kBuilt;
-  });
+  return custom({word}, "",
+                [](const FilterOption&, OptionArguments& arguments, FilterParse& parse) {
+                  if (parse.rules.size() < 2) {
+                    report("ERROR: '%s' needs to be preceeded by at least two filters\n",
+                           arguments.word().c_str());
+                    return Outcome::kFailed;
+                  }
+                  std::unique_ptr<LASfilterRule> second = parse.take_last();
+                  std::unique_ptr<LASfilterRule> first = parse.take_last();
+                  parse.add(std::make_unique<Rule>(std::move(first), std::move(second)));
+                  return Outcome::kBuilt;
+                });
 }
 
 const std::vector<FilterOption>& filter_options() {
   static const std::vector<FilterOption> table = [] {
     std::vector<FilterOption> all;
-    for (auto family : {coordinate_options, return_options, value_options, colour_options,
-                        thinning_options}) {
+    for (auto family :
+         {coordinate_options, return_options, value_options, colour_options, thinning_options}) {
       std::ranges::move(family(), std::back_inserter(all));
     }
     all.push_back(combination<LASruleFilterAnd>("-filter_and"));
@@ -202,7 +203,8 @@ bool LASpointFilter::parse(Arguments& arguments) {
   if (!parse_with_table(std::span(filter_options()), arguments, parse, usage)) return false;
   if (any_bit(parse.keep_extended)) {
     if (any_bit(parse.drop_extended)) {
-      report("ERROR: cannot use '-drop_extended_class' and '-keep_extended_class' simultaneously\n");
+      report(
+          "ERROR: cannot use '-drop_extended_class' and '-keep_extended_class' simultaneously\n");
       return false;
     }
     for (size_t i = 0; i < parse.drop_extended.size(); ++i) {

@@ -71,12 +71,10 @@ class NumberOfReturns : public LASfilterRule {
   explicit NumberOfReturns(int32_t count) : count_(count) {}
 
   std::string_view name() const override {
-    constexpr std::array<std::string_view, 5> kKeepNames{"keep_single", "keep_double",
-                                                         "keep_triple", "keep_quadruple",
-                                                         "keep_quintuple"};
-    constexpr std::array<std::string_view, 5> kDropNames{"drop_single", "drop_double",
-                                                         "drop_triple", "drop_quadruple",
-                                                         "drop_quintuple"};
+    constexpr std::array<std::string_view, 5> kKeepNames{
+        "keep_single", "keep_double", "keep_triple", "keep_quadruple", "keep_quintuple"};
+    constexpr std::array<std::string_view, 5> kDropNames{
+        "drop_single", "drop_double", "drop_triple", "drop_quadruple", "drop_quintuple"};
     const auto& names = kKeep ? kKeepNames : kDropNames;
     return count_ >= 1 && count_ <= 5 ? names[static_cast<size_t>(count_ - 1)] : names[4];
   }
@@ -174,7 +172,8 @@ FilterOption listed(std::vector<std::string_view> words, const char* needs, Arg<
                   const auto values = take_list(row, arguments, arg);
                   if (!values) return Outcome::kFailed;
                   typename Rule::Mask bits = 0;
-                  for (const uint32_t value : *values) bits |= static_cast<decltype(bits)>(1U << value);
+                  for (const uint32_t value : *values)
+                    bits |= static_cast<decltype(bits)>(1U << value);
                   auto rule = std::make_unique<Rule>(bits);
                   if (parse.last() && parse.last()->name() == rule->name()) {
                     rule->add(static_cast<const Rule&>(*parse.last()).bits());
@@ -188,13 +187,14 @@ FilterOption listed(std::vector<std::string_view> words, const char* needs, Arg<
 // A list of extended classes into one of the two sets of the parse.
 FilterOption extended(std::vector<std::string_view> words, const char* needs, Arg<uint32_t> arg,
                       std::array<uint32_t, 8> FilterParse::*set) {
-  return custom(std::move(words), needs,
-                [arg, set](const FilterOption& row, OptionArguments& arguments, FilterParse& parse) {
-                  const auto values = take_list(row, arguments, arg);
-                  if (!values) return Outcome::kFailed;
-                  for (const uint32_t value : *values) (parse.*set)[value / 32] |= 1U << (value % 32);
-                  return Outcome::kBuilt;
-                });
+  return custom(
+      std::move(words), needs,
+      [arg, set](const FilterOption& row, OptionArguments& arguments, FilterParse& parse) {
+        const auto values = take_list(row, arguments, arg);
+        if (!values) return Outcome::kFailed;
+        for (const uint32_t value : *values) (parse.*set)[value / 32] |= 1U << (value % 32);
+        return Outcome::kBuilt;
+      });
 }
 
 FilterOption extended_mask() {
@@ -211,12 +211,13 @@ FilterOption extended_mask() {
 }
 
 Arg<uint32_t> mask_argument() {
-  return natural("return_mask").checked([](uint32_t mask, const std::string& word, const std::string&) {
-    if (mask <= 65535) return true;
-    report("ERROR: '%s' needs a return_mask between 0 and %u but return_mask is %u\n", word.c_str(),
-           65535U, mask);
-    return false;
-  });
+  return natural("return_mask")
+      .checked([](uint32_t mask, const std::string& word, const std::string&) {
+        if (mask <= 65535) return true;
+        report("ERROR: '%s' needs a return_mask between 0 and %u but return_mask is %u\n",
+               word.c_str(), 65535U, mask);
+        return false;
+      });
 }
 
 }  // namespace

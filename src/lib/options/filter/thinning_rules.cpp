@@ -224,8 +224,9 @@ FilterOption random_fraction() {
         uint32_t seed = 0;
         if (arguments.peek()[0] >= '0' && arguments.peek()[0] <= '9') {
           const auto given = row.read(
-              arguments, natural("seed").message(
-                             "ERROR: '%s' takes seed as second argument but '%s' is no valid seed\n"));
+              arguments,
+              natural("seed").message(
+                  "ERROR: '%s' takes seed as second argument but '%s' is no valid seed\n"));
           if (!given) return Outcome::kFailed;
           seed = *given;
         }

@@ -77,8 +77,7 @@ int32_t clamped(int64_t value) {
 }
 
 template <class Rule>
-FilterOption one_rule_per_value(std::vector<std::string_view> words, const char* needs,
-                                auto arg) {
+FilterOption one_rule_per_value(std::vector<std::string_view> words, const char* needs, auto arg) {
   return custom(std::move(words), needs,
                 [arg](const FilterOption& row, OptionArguments& arguments, FilterParse& parse) {
                   const auto values = take_list(row, arguments, arg);
@@ -108,8 +107,8 @@ FilterOption keep_point_sources() {
                              .at_most(65535, kTooLarge));
           if (!further) return Outcome::kFailed;
           std::unique_ptr<LASfilterRule> before = parse.take_last();
-          parse.add(either_keeps(std::move(before),
-                                 std::make_unique<LASruleKeepPointSource>(*further)));
+          parse.add(
+              either_keeps(std::move(before), std::make_unique<LASruleKeepPointSource>(*further)));
         }
         return Outcome::kBuilt;
       });
