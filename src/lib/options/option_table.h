@@ -145,11 +145,16 @@ struct OptionRow {
   std::string needs;  // Completes "ERROR: '<word>' needs " when arguments are missing.
   Build build;
   bool by_beginning = false;  // Any word that begins with one of `words` is this option.
+  std::string missing;        // The whole message for missing arguments, when it is no other.
 
   // Prints the message for missing arguments unless `count` are left.
   bool has(OptionArguments& arguments, size_t count) const {
     if (arguments.left() >= count) return true;
-    report("ERROR: '%s' needs %s\n", arguments.word().c_str(), needs.c_str());
+    if (missing.empty()) {
+      report("ERROR: '%s' needs %s\n", arguments.word().c_str(), needs.c_str());
+    } else {
+      report(missing.c_str(), arguments.word().c_str());
+    }
     return false;
   }
 
@@ -174,6 +179,15 @@ struct OptionRow {
   // Rows that differ from the usual messages say so.
   OptionRow needing(std::string text) && {
     needs = std::move(text);
+    return std::move(*this);
+  }
+  OptionRow missing_message(std::string text) && {
+    missing = std::move(text);
+    return std::move(*this);
+  }
+  // For words that are this option however they go on.
+  OptionRow beginning() && {
+    by_beginning = true;
     return std::move(*this);
   }
 };
@@ -205,14 +219,14 @@ OptionRow<Context> option_made(std::vector<std::string_view> words, Make make, A
     std::apply([&](auto&... value) { context.add(make(*value...)); }, values);
     return Outcome::kBuilt;
   };
-  return {std::move(words), std::move(needs), std::move(build)};
+  return {std::move(words), std::move(needs), std::move(build), false, {}};
 }
 
 // A row whose building is its own.
 template <class Context>
 OptionRow<Context> option_custom(std::vector<std::string_view> words, std::string needs,
                                  typename OptionRow<Context>::Build build) {
-  return {std::move(words), std::move(needs), std::move(build)};
+  return {std::move(words), std::move(needs), std::move(build), false, {}};
 }
 
 // Goes over every argument that no earlier parser took, builds what the table's rows recognise

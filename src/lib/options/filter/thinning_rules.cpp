@@ -141,7 +141,7 @@ class LASruleThinWithGrid : public LASfilterRule {
     return {key_of(block), static_cast<unsigned>(cell - block * kBlockSize)};
   }
 
-  double spacing_;
+  float spacing_;
   std::unordered_map<Key, Block, KeyHash> blocks_;
   Block* last_block_ = nullptr;
   Key last_key_{};
