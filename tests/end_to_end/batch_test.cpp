@@ -26,17 +26,16 @@ const std::vector<std::string> kPairs{"check_0000_0001.txt", "check_0000_0002.tx
 class Batch : public testing::Test {
  protected:
   Batch() {
-    const std::string programs = QUORVEL_PROGRAMS;
     fs::create_directory("bin");
-    fs::copy_file(programs + "/Brendox", "bin/Brendox");
+    fs::copy_file(QUORVEL_BRENDOX, "bin/Brendox");
     write_file("bin/Quorvel",
                "#!/bin/sh\n"
-               "started=$(date +%s%N)\n\"" +
-                   programs +
-                   "/Quorvel\" \"$@\"\n"
-                   "code=$?\n"
-                   "echo \"$started $(date +%s%N)\" > \"lifetime_$$\"\n"
-                   "exit $code\n");
+               "started=$(date +%s%N)\n"
+               "'" QUORVEL_MEASURE
+               "' \"$@\"\n"
+               "code=$?\n"
+               "echo \"$started $(date +%s%N)\" > \"lifetime_$$\"\n"
+               "exit $code\n");
     fs::permissions("bin/Quorvel", fs::perms::owner_all);
     std::string strips;
     for (const std::string& strip : kStrips) strips += ' ' + strip;

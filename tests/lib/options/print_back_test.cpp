@@ -402,12 +402,14 @@ TEST(PrintBack, RebuildsTheSameTransformFromEveryOption) {
     SCOPED_TRACE(sample);
     for (const std::string& word : words_of(sample)) sampled.insert(word);
     std::unique_ptr<LASpointTransform> transform;
-    const std::string messages = messages_of([&] { transform = built_transform(words_of(sample)); });
+    const std::string messages =
+        messages_of([&] { transform = built_transform(words_of(sample)); });
     ASSERT_TRUE(transform) << messages;
     ASSERT_FALSE(transform->empty());
 
     const std::string text = transform->print_options();
-    const std::unique_ptr<LASpointTransform> rebuilt = built_transform(transform->option_arguments());
+    const std::unique_ptr<LASpointTransform> rebuilt =
+        built_transform(transform->option_arguments());
     ASSERT_TRUE(rebuilt) << text;
     EXPECT_EQ(rebuilt->print_options(), text);
     EXPECT_EQ(rebuilt->needed_layers(), transform->needed_layers());

@@ -93,7 +93,8 @@ class MapOp : public LAStransformOp {
     const char* rest = end;
     const long long to = std::strtoll(rest, &end, 10);
     if (end == rest) return;
-    if (from < 0 || to < 0 || std::cmp_greater_equal(from, kSize) || std::cmp_greater_equal(to, kSize)) {
+    if (from < 0 || to < 0 || std::cmp_greater_equal(from, kSize) ||
+        std::cmp_greater_equal(to, kSize)) {
       return;
     }
     table[static_cast<size_t>(from)] = static_cast<Value>(to);
@@ -120,8 +121,9 @@ TransformOption map_option(std::string_view word) {
                   const std::string& file_name = arguments.take();
                   std::ifstream file(file_name);
                   if (!file) {
-                    report("ERROR: cannot '%s' needs text file with map but '%s' cannot be opened\n",
-                           arguments.word().c_str(), file_name.c_str());
+                    report(
+                        "ERROR: cannot '%s' needs text file with map but '%s' cannot be opened\n",
+                        arguments.word().c_str(), file_name.c_str());
                     return Outcome::kFailed;
                   }
                   parse.add(std::make_unique<Op>(file_name, Op::read_table(file)));
@@ -133,9 +135,9 @@ TransformOption map_option(std::string_view word) {
 
 std::vector<TransformOption> attribute_operations() {
   const auto classify_as = [](const char* which) {
-    return natural("classification").at_most(
-        255, std::string("ERROR: cannot classify attribute ") + which +
-                 " because classification of %u is larger than 255\n");
+    return natural("classification")
+        .at_most(255, std::string("ERROR: cannot classify attribute ") + which +
+                          " because classification of %u is larger than 255\n");
   };
   // clang-format off
   return {

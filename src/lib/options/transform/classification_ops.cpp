@@ -87,9 +87,10 @@ Arg<uint32_t> classification(const char* too_large) {
 template <class Op>
 TransformOption change(std::vector<std::string_view> words, uint32_t limit, const char* field) {
   const std::string start = std::string("ERROR: cannot change ") + field + " because ";
-  return option<Op>(std::move(words),
-                    natural("from_value").at_most(limit, start + "from_value %u is larger than %u\n"),
-                    natural("to_value").at_most(limit, start + "to_value %u is larger than %u\n"));
+  return option<Op>(
+      std::move(words),
+      natural("from_value").at_most(limit, start + "from_value %u is larger than %u\n"),
+      natural("to_value").at_most(limit, start + "to_value %u is larger than %u\n"));
 }
 
 template <class Op>

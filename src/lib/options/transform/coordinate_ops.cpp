@@ -33,8 +33,8 @@ void scale(Point& p, double factor) {
 }
 template <Axis kAxis>
 void translate_raw(Point& p, int32_t offset) {
-  p.raw(kAxis) = static_cast<int32_t>(static_cast<uint32_t>(p.raw(kAxis)) +
-                                      static_cast<uint32_t>(offset));
+  p.raw(kAxis) =
+      static_cast<int32_t>(static_cast<uint32_t>(p.raw(kAxis)) + static_cast<uint32_t>(offset));
 }
 
 void translate_xyz(Point& p, double x, double y, double z) {
@@ -221,23 +221,24 @@ std::vector<double> comma_separated(const std::string& text, size_t most) {
 }
 
 TransformOption helmert() {
-  return custom({"-transform_helmert"}, "1 argument: 3 or 7 comma separated parameters",
-                [](const TransformOption& row, OptionArguments& arguments, TransformParse& parse) {
-                  if (!row.has(arguments, 1)) return Outcome::kFailed;
-                  const std::vector<double> numbers = comma_separated(arguments.take(), 8);
-                  if (numbers.size() == 3) {
-                    parse.add(std::make_unique<LASopTranslateXYZ>(numbers[0], numbers[1], numbers[2]));
-                  } else if (numbers.size() == 7) {
-                    std::array<double, 7> parameters{};
-                    std::ranges::copy(numbers, parameters.begin());
-                    parse.add(std::make_unique<LASopTransformHelmert>(parameters));
-                  } else {
-                    report("ERROR: '%s' needs 3 or 7 comma separated parameters as argument\n",
-                           arguments.word().c_str());
-                    return Outcome::kFailed;
-                  }
-                  return Outcome::kBuilt;
-                });
+  return custom(
+      {"-transform_helmert"}, "1 argument: 3 or 7 comma separated parameters",
+      [](const TransformOption& row, OptionArguments& arguments, TransformParse& parse) {
+        if (!row.has(arguments, 1)) return Outcome::kFailed;
+        const std::vector<double> numbers = comma_separated(arguments.take(), 8);
+        if (numbers.size() == 3) {
+          parse.add(std::make_unique<LASopTranslateXYZ>(numbers[0], numbers[1], numbers[2]));
+        } else if (numbers.size() == 7) {
+          std::array<double, 7> parameters{};
+          std::ranges::copy(numbers, parameters.begin());
+          parse.add(std::make_unique<LASopTransformHelmert>(parameters));
+        } else {
+          report("ERROR: '%s' needs 3 or 7 comma separated parameters as argument\n",
+                 arguments.word().c_str());
+          return Outcome::kFailed;
+        }
+        return Outcome::kBuilt;
+      });
 }
 
 TransformOption affine() {

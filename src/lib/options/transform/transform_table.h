@@ -54,8 +54,7 @@ std::vector<TransformOption> attribute_operations();
 inline void set_world(LASpointRecord& point, Axis axis, double world) {
   const double offset = point.scale_offset->offset(axis);
   const double quotient = (world - offset) / point.scale_offset->scale_factor(axis);
-  point.raw(axis) =
-      truncate_wrapped<int32_t>(world >= offset ? quotient + 0.5 : quotient - 0.5);
+  point.raw(axis) = truncate_wrapped<int32_t>(world >= offset ? quotient + 0.5 : quotient - 0.5);
 }
 
 // Gives the point a class: the extended class, and the legacy one where it reaches.

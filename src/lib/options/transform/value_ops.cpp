@@ -92,8 +92,8 @@ using LASopSwitchGB = Op<"switch_G_B", LAYER_RGB, switch_channels<kGreen, kBlue>
 constexpr uint32_t kHighest = 65535;
 
 Arg<uint32_t> colour(const char* name) {
-  return natural(name).at_most(
-      kHighest, std::string("ERROR: cannot set RGB because ") + name + " is %u, which is larger than %u\n");
+  return natural(name).at_most(kHighest, std::string("ERROR: cannot set RGB because ") + name +
+                                             " is %u, which is larger than %u\n");
 }
 
 }  // namespace
