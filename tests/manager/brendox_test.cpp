@@ -264,18 +264,31 @@ TEST_F(Brendox, RefusesRunsThatWouldWriteOneFile) {
               ElementsAre("-i", "d1/a.las", "-o", "check_a.txt", "-o", "mine.txt"));
 }
 
-TEST_F(Brendox, GivesEveryRunTheFilterAsItPrintsItBack) {
+TEST_F(Brendox, GivesEveryRunTheFilterAndTheTransformAsTheyPrintThemselvesBack) {
   write_tiles({"a.las", "b.las"});
+  const std::string map = "user data; map $1.txt";
+  write_file(map, "1 2\n");
   ASSERT_EQ(brendox({"-tiles", "-cores", "2", "-i", "a.las", "b.las", "-vv", "-keep_class", "2",
-                     "6", "-drop_z_below", "3", "-step", "3"})
+                     "6", "-drop_z_below", "3", "-translate_z", "2", "-map_user_data", map, "-faf",
+                     "-step", "3"})
                 .exit_code,
             0);
   for (const char* tile : {"a", "b"}) {
     const std::string output = format_text("check_%s.txt", tile);
     EXPECT_THAT(record_of(output),
                 ElementsAre("-i", format_text("%s.las", tile), "-o", output, "-v", "-keep_class",
-                            "2", "6", "-drop_z_below", "3.000000", "-step", "3"));
+                            "2", "6", "-drop_z_below", "3.000000", "-translate_z", "2.000000",
+                            "-map_user_data", map, "-step", "3"));
   }
+
+  // The transform's own filter comes first.
+  ASSERT_EQ(brendox({"-tiles", "-i", "a.las", "-keep_first", "-filtered_transform", "-translate_z",
+                     "1", "-set_point_source", "4"})
+                .exit_code,
+            0);
+  EXPECT_THAT(record_of("check_a.txt"),
+              ElementsAre("-i", "a.las", "-o", "check_a.txt", "-keep_first", "-filtered_transform",
+                          "-translate_z", "1.000000", "-set_point_source", "4"));
 }
 
 TEST_F(Brendox, KeepsReaderOptionsToItself) {
