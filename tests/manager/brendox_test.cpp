@@ -293,8 +293,8 @@ TEST_F(Brendox, GivesEveryRunTheFilterAndTheTransformAsTheyPrintThemselvesBack) 
 
 TEST_F(Brendox, KeepsReaderOptionsToItself) {
   write_tiles({"a.las", "b.las"});
-  ASSERT_EQ(brendox({"-i", "a.las", "b.las", "-merged", "-faf", "-inside", "0", "0", "10", "10",
-                     "-step", "3"})
+  ASSERT_EQ(brendox({"-i", "a.las", "b.las", "-merged", "-faf", "-apply_file_source_ID", "-inside",
+                     "0", "0", "10", "10", "-step", "3"})
                 .exit_code,
             0);
   EXPECT_THAT(record_of("check_0000_0001.txt"),
