@@ -336,6 +336,13 @@ TEST_F(Brendox, AsksForInputsWithoutArguments) {
             "enter file name or wildcard or <ENTER>: <press ENTER>\n");
   EXPECT_THAT(record_of("check_0000_0001.txt"),
               ElementsAre("-i", "a.las", "-i", "b.las", "-o", "check_0000_0001.txt"));
+
+  // An error, too, waits for ENTER.
+  const RunResult error = run("echo a.las | bin/Brendox");
+  EXPECT_EQ(error.exit_code, 1);
+  EXPECT_THAT(error.err,
+              testing::EndsWith("ERROR: fewer than 2 files specified\n" +
+                                read_text(test_data("manager/usage.txt")) + "<press ENTER>\n"));
 }
 
 }  // namespace
