@@ -1,9 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "support/console.h"
 #include "support/files.h"
@@ -34,7 +32,7 @@ class Batch : public testing::Test {
                "'" QUORVEL_MEASURE
                "' \"$@\"\n"
                "code=$?\n"
-               "echo \"$started $(date +%s%N)\" > \"lifetime_$$\"\n"
+               "echo \"$started $(date +%s%N)\" > \"$$.lifetime\"\n"
                "exit $code\n");
     fs::permissions("bin/Quorvel", fs::perms::owner_all);
     std::string strips;
@@ -43,22 +41,6 @@ class Batch : public testing::Test {
                   "-strips 2 -seed 2 tile2.las")
                   .exit_code,
               0);
-  }
-
-  // The most runs that were alive at one moment.
-  static size_t most_alive_at_once() {
-    std::vector<std::pair<long long, int>> events;  // Ends sort before starts of one moment.
-    for (const auto& entry : fs::directory_iterator(".")) {
-      if (!entry.path().filename().string().starts_with("lifetime_")) continue;
-      long long started = 0, ended = 0;
-      std::ifstream(entry.path()) >> started >> ended;
-      events.emplace_back(started, +1);
-      events.emplace_back(ended, -1);
-    }
-    std::ranges::sort(events);
-    int alive = 0, most = 0;
-    for (const auto& [moment, change] : events) most = std::max(most, alive += change);
-    return static_cast<size_t>(most);
   }
 
   // Runs the measurement program by hand as the batch would have, and compares the result.

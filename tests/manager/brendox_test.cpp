@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "lib/platform/text.h"
 #include "support/console.h"
@@ -22,8 +21,9 @@ using testing::Not;
 // The command line of one argument, whatever it holds.
 std::string shell_quoted(const std::string& argument) {
   std::string quoted = "'";
-  for (const char character : argument)
+  for (const char character : argument) {
     quoted += character == '\'' ? "'\\''" : std::string(1, character);
+  }
   return quoted + "'";
 }
 
@@ -36,22 +36,6 @@ std::vector<std::string> record_of(const std::string& output) {
     arguments.push_back(bytes.substr(begin, end - begin));
   }
   return arguments;
-}
-
-// The most runs that were alive at one moment, from the lifetimes that they recorded.
-size_t most_alive_at_once() {
-  std::vector<std::pair<long long, int>> events;  // Ends sort before starts of the same moment.
-  for (const auto& entry : fs::directory_iterator(".")) {
-    if (entry.path().extension() != ".lifetime") continue;
-    long long started = 0, ended = 0;
-    std::ifstream(entry.path()) >> started >> ended;
-    events.emplace_back(started, +1);
-    events.emplace_back(ended, -1);
-  }
-  std::ranges::sort(events);
-  int alive = 0, most = 0;
-  for (const auto& [moment, change] : events) most = std::max(most, alive += change);
-  return static_cast<size_t>(most);
 }
 
 // A strip or tile whose bounding box runs from the first corner to the second.
@@ -116,8 +100,9 @@ TEST_F(Brendox, KeepsNoMoreRunsAliveThanCores) {
   const RunResult result = brendox(arguments);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_LE(most_alive_at_once(), 3u);
-  for (const std::string& tile : tiles)
+  for (const std::string& tile : tiles) {
     EXPECT_TRUE(fs::exists("check_" + tile.substr(0, 2) + ".txt"));
+  }
 
   const std::vector<std::string> lines = lines_of(result.err);
   EXPECT_THAT(std::vector(lines.begin(), lines.begin() + 6),
