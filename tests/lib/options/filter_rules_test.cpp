@@ -138,7 +138,9 @@ TEST(ReturnRules, TestThePlaceInThePulse) {
 }
 
 TEST(ClassificationRules, TestLegacyAndExtendedClasses) {
-  const auto legacy = [](unsigned c) { return [=](LASpointRecord& p) { p.classification = c & 31; }; };
+  const auto legacy = [](unsigned c) {
+    return [=](LASpointRecord& p) { p.classification = c & 31; };
+  };
   const auto extended = [](uint8_t c) {
     return [=](LASpointRecord& p) { p.extended_classification = c; };
   };
@@ -321,15 +323,14 @@ std::vector<bool> stream_decisions(const std::string& options, const Edit& edit)
 TEST(ThinningRules, KeepWhatTheirCountTimeOrCellSays) {
   using testing::ElementsAre;
   const Edit none = [](LASpointRecord&) {};
-  EXPECT_THAT(stream_decisions("-keep_every_nth 3", none),
-              ElementsAre(1, 1, 0, 1, 1, 0, 1, 1, 0));
-  EXPECT_THAT(stream_decisions("-drop_every_nth 3", none),
-              ElementsAre(0, 0, 1, 0, 0, 1, 0, 0, 1));
+  EXPECT_THAT(stream_decisions("-keep_every_nth 3", none), ElementsAre(1, 1, 0, 1, 1, 0, 1, 1, 0));
+  EXPECT_THAT(stream_decisions("-drop_every_nth 3", none), ElementsAre(0, 0, 1, 0, 0, 1, 0, 0, 1));
   EXPECT_THAT(stream_decisions("-keep_every_nth 1", none), testing::Each(false));
   int flag = 0;
-  EXPECT_THAT(stream_decisions("-keep_scan_direction_change",
-                               [&](LASpointRecord& p) { p.scan_direction_flag = (flag++ / 2) & 1; }),
-              ElementsAre(1, 1, 0, 1, 0, 1, 0, 1, 0));
+  EXPECT_THAT(
+      stream_decisions("-keep_scan_direction_change",
+                       [&](LASpointRecord& p) { p.scan_direction_flag = (flag++ / 2) & 1; }),
+      ElementsAre(1, 1, 0, 1, 0, 1, 0, 1, 0));
   // Times in slots of 0.001: 0.0005 twice (one pulse), 0.0008 (another), then 0.0012 and 0.0019.
   const double times[] = {0.0005, 0.0005, 0.0008, 0.0012, 0.0019, 0.0012, -0.0001, -0.0009, 5};
   int t = 0;

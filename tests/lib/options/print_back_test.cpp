@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <set>
 
 #include "lib/options/option_testing.h"
@@ -430,6 +432,64 @@ TEST(PrintBack, GivesAMapFileNameAsOneArgument) {
   ASSERT_TRUE(transform.parse(arguments));
   EXPECT_THAT(transform.option_arguments(), ElementsAre("-map_intensity", "a \"b\" c.txt"));
   EXPECT_EQ(transform.print_options(), "-map_intensity \"a \"b\" c.txt\" ");
+}
+
+// Every option with each of its numbers replaced by an extreme one, on points whose coordinates
+// overflow or divide by zero. Under the sanitizers any undefined behaviour fails the test.
+TEST(ExtremeValues, NeitherCrashNorMisbehave) {
+  const ScratchDirectory scratch;
+  write_file("intensity.map", "163 7\n");
+  write_file("user_data.map", "13 200\n");
+  write_file("point_source.map", "1000 3\n");
+  const char* const extremes[] = {"nan",         "inf",         "-inf",        "1e308",
+                                  "-1e308",      "1e-320",      "-2147483648", "4294967295",
+                                  "99999999999", "-99999999999"};
+  LASscaleOffset wild;
+  wild.x_scale_factor = 1e300;
+  wild.y_scale_factor = 0;
+  wild.z_scale_factor = -1e-300;
+  wild.z_offset = 1e308;
+  std::vector<LASpointRecord> points = varied_points();
+  for (size_t i = 0; i < points.size(); i += 2) {
+    points[i].scale_offset = &wild;
+    points[i].X = INT32_MIN;
+    points[i].Z = INT32_MAX;
+    points[i].gps_time = i % 4 == 0 ? std::nan("") : 1e300;
+  }
+  std::vector<std::string> samples(std::begin(kFilterSamples), std::end(kFilterSamples));
+  samples.insert(samples.end(), std::begin(kTransformSamples), std::end(kTransformSamples));
+  for (const std::string& sample : samples) {
+    const Arguments words = words_of(sample);
+    for (size_t at = 1; at < words.size(); ++at) {
+      if (words[at][0] == '-' && !std::isdigit(static_cast<unsigned char>(words[at][1]))) continue;
+      for (const char* extreme : extremes) {
+        Arguments arguments = words;
+        arguments[at] = extreme;
+        LASpointFilter filter;
+        LASpointTransform transform;
+        bool parsed = false;
+        messages_of([&] { parsed = filter.parse(arguments) && transform.parse(arguments); });
+        if (!parsed) continue;
+        for (LASpointRecord point : points) {
+          if (!filter.rejects(point)) transform.transform(point);
+        }
+        // What it prints back parses again.
+        Arguments printed = filter.option_arguments();
+        const Arguments operations = transform.option_arguments();
+        printed.insert(printed.end(), operations.begin(), operations.end());
+        LASpointFilter filter_again;
+        LASpointTransform transform_again;
+        std::string messages;
+        messages = messages_of([&] {
+          EXPECT_TRUE(filter_again.parse(printed) && transform_again.parse(printed))
+              << sample << " with " << extreme;
+        });
+        EXPECT_EQ(messages, "");
+        EXPECT_EQ(filter_again.print_options(), filter.print_options());
+        EXPECT_EQ(transform_again.print_options(), transform.print_options());
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST(ValueOperations, SaturateAndCutTowardZero) {
       {"-clamp_intensity_below 10", intensity(9), intensity(10)},
       {"-clamp_intensity_above 10", intensity(11), intensity(10)},
       {"-bin_gps_time_into_intensity 0.5", time(100.2), intensity(200)},
-      {"-bin_gps_time_into_intensity 0.5", time(-1.2), [](LASpointRecord& p) { p.intensity = 65534; }},
+      {"-bin_gps_time_into_intensity 0.5", time(-1.2),
+       [](LASpointRecord& p) { p.intensity = 65534; }},
       {"-bin_gps_time_into_intensity 0.5", time(40000), intensity(14464)},
       {"-copy_RGB_into_intensity", colour(65535, 65535, 65535, 0), intensity(65528)},
       {"-copy_R_into_intensity", colour(1, 2, 3, 4), intensity(1)},
@@ -344,12 +345,16 @@ TEST(AttributeOperations, ReadAnAttributeOrZeroWhereThePointHasNone) {
       {"-translate_attribute 0 0.25", attribute(0, 1.5), attribute(0, 1.75)},
       {"-translate_attribute 5 0.25", attribute(0, 1.5), [](LASpointRecord&) {}},
       {"-classify_attribute_below_as 0 -5 7", attribute(0, -5.5),
-       [](LASpointRecord& p) { p.classification = 7;
-         p.extended_classification = 7; }},
+       [](LASpointRecord& p) {
+         p.classification = 7;
+         p.extended_classification = 7;
+       }},
       {"-classify_attribute_above_as 1 0 7", attribute(1, 0), [](LASpointRecord&) {}},
       {"-classify_attribute_between_as 1 2.0 5.0 4", attribute(1, 5),
-       [](LASpointRecord& p) { p.classification = 4;
-         p.extended_classification = 4; }},
+       [](LASpointRecord& p) {
+         p.classification = 4;
+         p.extended_classification = 4;
+       }},
       {"-classify_attribute_between_as 9 -1 1 40", attribute(1, 5),
        [](LASpointRecord& p) { p.extended_classification = 40; }},
   };
@@ -361,29 +366,33 @@ TEST(AttributeOperations, NeverReadOrWriteBeyondThePoint) {
   LASextraAttribute untyped;
   untyped.options = 3;  // Three bytes without a type.
   attributes.add_attribute(untyped);
+  LASextraAttribute single;
+  single.data_type = 9;
+  attributes.add_attribute(single);
   LASextraAttribute wide;
   wide.data_type = 10;
   attributes.add_attribute(wide);
   LASpointRecord point = layout().point();
   point.attribute_set = &attributes;
-  point.extra_bytes = {1, 2, 3, 4};  // Too short for the second attribute.
+  point.extra_bytes = {1, 2, 3, 0, 0, 0x80, 0x3F};  // Too short for the third attribute.
   LASpointTransform transform;
   ASSERT_TRUE(parse_transform(transform,
-                              "-scale_attribute 0 2 -translate_attribute 1 5 "
-                              "-copy_attribute_into_user_data 0 -add_attribute_to_z 1")
+                              "-scale_attribute 0 2 -translate_attribute 2 5 "
+                              "-copy_attribute_into_user_data 0 -add_attribute_to_z 2 "
+                              "-translate_attribute 1 1e300")
                   .ok);
   point.user_data = 9;
   point.Z = 7;
   transform.transform(point);
-  EXPECT_THAT(point.extra_bytes, testing::ElementsAre(1, 2, 3, 4));
+  EXPECT_THAT(point.extra_bytes, testing::ElementsAre(1, 2, 3, 0, 0, 0x80, 0x7F));
   EXPECT_EQ(point.user_data, 0);
   EXPECT_EQ(point.Z, 7);
 }
 
 TEST(MapOperations, ReplaceWhatTheFileMaps) {
   const ScratchDirectory scratch;
-  write_file("map.txt", "5 7\n5 9\n70000 1\nx y\n  6   8 rest\n-1 3\n" + std::string(130, '1') +
-                            " 1\n");
+  write_file("map.txt",
+             "5 7\n5 9\n70000 1\nx y\n  6   8 rest\n-1 3\n" + std::string(130, '1') + " 1\n");
   LASpointTransform transform;
   ASSERT_TRUE(parse_transform(transform, "-map_intensity map.txt -map_user_data map.txt").ok);
   const auto mapped = [&](uint16_t intensity) {

@@ -115,7 +115,7 @@ class MaskRule : public LASfilterRule {
     if (listed_ != 0 && out.last_name() != name()) {
       out.word(kListWord.view());
       for (size_t bit = 0; bit < kWidth; ++bit) {
-        if ((listed_ >> bit & 1U) != 0) out.add(std::to_string(bit));
+        if ((uint32_t{listed_} >> bit & 1U) != 0) out.add(std::to_string(bit));
       }
     } else {
       out.word(kMaskWord.view());
@@ -125,7 +125,7 @@ class MaskRule : public LASfilterRule {
   }
   bool rejects(const Point& point) override {
     const unsigned value = kWidth == 16 ? point.return_number : point.classification;
-    return ((listed_ >> value & 1U) != 0) != kKeep;
+    return ((uint32_t{listed_} >> value & 1U) != 0) != kKeep;
   }
   uint32_t needed_layers() const override { return kLayers; }
 
