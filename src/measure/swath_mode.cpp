@@ -10,6 +10,7 @@
 #include "measure/cell_block.h"
 #include "measure/cell_rasters.h"
 #include "measure/neighbor_phase.h"
+#include "measure/overlap_outline.h"
 #include "measure/result_file.h"
 #include "measure/sample_writer.h"
 
@@ -80,6 +81,11 @@ RunEnd SwathRun::run() {
   std::optional<Overlap> overlap = gather_overlap(*strips_.second, first->samples);
   if (!overlap) return RunEnd::kFailed;
 
+  if (options_.outline_file_name &&
+      !write_overlap_outline(*options_.outline_file_name, overlap->cells.raster(), options_,
+                             stopwatch_)) {
+    return RunEnd::kFailed;
+  }
   // A raster whose temporary file failed has said so, and answers nothing from then on.
   const auto rasters_failed = [&] {
     return first->samples.failed() || overlap->cells.failed() ||

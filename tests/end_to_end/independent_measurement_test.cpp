@@ -165,6 +165,78 @@ std::vector<Point3> voronoi_neighbours(const std::vector<Point3>& points) {
   return ring;
 }
 
+Real in_circle(const Point3& a, const Point3& b, const Point3& c, const Point3& d) {
+  const Real ax = a.x - d.x, ay = a.y - d.y, bx = b.x - d.x, by = b.y - d.y, cx = c.x - d.x,
+             cy = c.y - d.y;
+  return (ax * ax + ay * ay) * (bx * cy - cx * by) - (bx * bx + by * by) * (ax * cy - cx * ay) +
+         (cx * cx + cy * cy) * (ax * by - bx * ay);
+}
+
+// Whether v and q share a triangle of the Delaunay triangulation of the points: some third point
+// makes a circle with them that holds no other point.
+bool are_joined(const std::vector<Point3>& points, size_t v, size_t q) {
+  for (size_t r = 0; r < points.size(); ++r) {
+    if (r == v || r == q) continue;
+    Point3 a = points[v], b = points[q];
+    const Real turn = cross(a, b, points[r]);
+    if (turn == 0) continue;
+    if (turn < 0) std::swap(a, b);
+    bool empty = true;
+    for (size_t k = 0; k < points.size() && empty; ++k) {
+      if (k != v && k != q && k != r) empty = in_circle(a, b, points[r], points[k]) <= 0;
+    }
+    if (empty) return true;
+  }
+  return false;
+}
+
+// Whether all points lie on one side of some line through point v: then v is on the hull.
+bool is_on_hull(const std::vector<Point3>& points, size_t v) {
+  for (size_t q = 0; q < points.size(); ++q) {
+    if (q == v) continue;
+    bool left = false, right = false;
+    for (size_t k = 0; k < points.size(); ++k) {
+      const Real side = cross(points[v], points[q], points[k]);
+      left |= side > 0;
+      right |= side < 0;
+    }
+    if (!left || !right) return true;
+  }
+  return false;
+}
+
+// The Voronoi neighbours of the origin and theirs, each once, without the origin. Empty when a
+// vertex of the first ring lies on the hull, as its ring is then open.
+std::vector<Point3> two_ring_neighbours(const std::vector<Point3>& points) {
+  const std::vector<Point3> first = voronoi_neighbours(points);
+  if (first.empty()) return first;
+  std::vector<Point3> all = points;
+  all.push_back({0, 0, 0});
+  const size_t origin = points.size();
+  std::vector<bool> taken(all.size(), false);
+  taken[origin] = true;
+  std::vector<size_t> ring;
+  for (size_t v = 0; v < points.size(); ++v) {
+    if (are_joined(all, v, origin)) {
+      ring.push_back(v);
+      taken[v] = true;
+    }
+  }
+  const size_t first_count = ring.size();
+  for (size_t i = 0; i < first_count; ++i) {
+    if (is_on_hull(all, ring[i])) return {};
+    for (size_t q = 0; q < points.size(); ++q) {
+      if (!taken[q] && are_joined(all, ring[i], q)) {
+        ring.push_back(q);
+        taken[q] = true;
+      }
+    }
+  }
+  std::vector<Point3> neighbours;
+  for (const size_t v : ring) neighbours.push_back(points[v]);
+  return neighbours;
+}
+
 struct Expected {
   Key cell;
   double x, y, z;  // World.
@@ -175,8 +247,15 @@ struct Expected {
   bool near_threshold;  // Rounding in single precision may decide the ratio test either way.
 };
 
-std::vector<Expected> expected_check_points(const Strip& first, const Strip& second, double step) {
-  constexpr size_t kMaxNeighbours = 100, kMinNeighbours = 25;
+// With the options of a run: the limits (already four times those given with "-two_ring").
+struct Selection {
+  size_t fewest = 25;
+  size_t most = 100;
+  bool two_ring = false;
+};
+
+std::vector<Expected> expected_check_points(const Strip& first, const Strip& second, double step,
+                                            const Selection& selection) {
   constexpr Real kRatio = 0.01L;
   std::map<Key, Drawn> samples = draw_samples(first, step);
   std::map<Key, std::vector<std::array<int32_t, 3>>> overlap;
@@ -224,9 +303,9 @@ std::vector<Expected> expected_check_points(const Strip& first, const Strip& sec
         }
       }
     }
-    if (gathered.size() < kMinNeighbours && gathered.size() <= kMaxNeighbours) continue;
+    if (gathered.size() < selection.fewest && gathered.size() <= selection.most) continue;
     std::ranges::stable_sort(gathered, {}, &Near::key);
-    if (gathered.size() > kMaxNeighbours) gathered.resize(kMaxNeighbours);
+    if (gathered.size() > selection.most) gathered.resize(selection.most);
     // A point where an earlier one stands is left out of the triangulation.
     std::vector<Point3> points;
     for (const Near& near : gathered) {
@@ -236,7 +315,8 @@ std::vector<Expected> expected_check_points(const Strip& first, const Strip& sec
         points.push_back(near.point);
       }
     }
-    const std::vector<Point3> ring = voronoi_neighbours(points);
+    const std::vector<Point3> ring =
+        selection.two_ring ? two_ring_neighbours(points) : voronoi_neighbours(points);
     if (ring.size() < 3) continue;
 
     Point3 mean{0, 0, 0};
@@ -271,14 +351,14 @@ std::string two_decimals(double value) {
   return text;
 }
 
-TEST(IndependentMeasurement, ResultLinesMatchABruteForceComputation) {
+void compare_with_brute_force(const std::string& options, const Selection& selection) {
   ScratchDirectory scratch;
   ASSERT_EQ(run("simulate_survey -length 120 -width 60 -density 5 -offset 0.1 -seed 4 a.las b.las")
                 .exit_code,
             0);
-  ASSERT_EQ(run("Quorvel -i a.las -i b.las -step 4 -o r.txt").exit_code, 0);
+  ASSERT_EQ(run("Quorvel -i a.las -i b.las -step 4 -o r.txt " + options).exit_code, 0);
   const std::vector<Expected> expected =
-      expected_check_points(last_returns_of("a.las"), last_returns_of("b.las"), 4);
+      expected_check_points(last_returns_of("a.las"), last_returns_of("b.las"), 4, selection);
   std::vector<std::string> lines = lines_of(read_text("r.txt"));
   ASSERT_GE(lines.size(), 3U);
   lines.erase(lines.begin(), lines.begin() + 3);
@@ -315,6 +395,14 @@ TEST(IndependentMeasurement, ResultLinesMatchABruteForceComputation) {
     EXPECT_NEAR(distance, std::fabs(static_cast<double>(point.d)), 1e-4);
   }
   EXPECT_EQ(line, lines.size()) << "check points that the computation does not know";
+}
+
+TEST(IndependentMeasurement, VoronoiNeighboursMatchABruteForceComputation) {
+  compare_with_brute_force("", {});
+}
+
+TEST(IndependentMeasurement, TwoRingNeighboursMatchABruteForceComputation) {
+  compare_with_brute_force("-two_ring -neighbors_min 8 -neighbors_max 20", {32, 80, true});
 }
 
 }  // namespace

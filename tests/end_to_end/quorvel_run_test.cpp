@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -119,6 +121,54 @@ TEST(QuorvelRun, SampleFileLeavesOutTheExtraBytesOfStripOne) {
   EXPECT_EQ(samples.header.attribute_set.attribute_count(), 0U);
   EXPECT_TRUE(samples.header.vlrs.empty());
   EXPECT_GT(samples.points.size(), 0U);
+}
+
+TEST(QuorvelRun, OutlinesTheOverlapAlongCellBorders) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  ASSERT_EQ(run("Quorvel -i a.las -i b.las -opoly o.shp -step 4 && "
+                "Quorvel -i a.las -i b.las -opoly o.kml -step 4")
+                .exit_code,
+            0);
+  const RunResult shapes = run("ogrinfo -al -so o.shp");
+  ASSERT_EQ(shapes.exit_code, 0) << shapes.err;
+  EXPECT_THAT(shapes.out, HasSubstr("Feature Count: 1\n"));
+  // The strips share half their width of 100 m: 50 m north to south, and their full length.
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  const size_t extent = shapes.out.find("Extent: ");
+  ASSERT_NE(extent, std::string::npos);
+  ASSERT_EQ(std::sscanf(shapes.out.c_str() + extent, "Extent: (%lf, %lf) - (%lf, %lf)", &min_x,
+                        &min_y, &max_x, &max_y),
+            4);
+  for (const double corner : {min_x, min_y, max_x, max_y}) EXPECT_EQ(std::fmod(corner, 4), 0);
+  EXPECT_NEAR(max_x - min_x, 200, 8);
+  EXPECT_NEAR(max_y - min_y, 50, 8);
+  const RunResult placemarks = run("ogrinfo -al o.kml");
+  ASSERT_EQ(placemarks.exit_code, 0) << placemarks.err;
+  EXPECT_THAT(placemarks.out, HasSubstr("Feature Count: 1\n"));
+  EXPECT_THAT(placemarks.out, HasSubstr("LINESTRING"));
+}
+
+TEST(QuorvelRun, ShowsTheDetailsOfChosenSamplesAndWritesTheirNeighbours) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  const RunResult result =
+      run("Quorvel -i a.las -i b.las -output_start 205 -output_number 2 -oneighbors nb -o r.txt");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_THAT(result.out, testing::StartsWith("\nevaluating sample 205 to become check point "));
+  EXPECT_THAT(result.out, HasSubstr("\nevaluating sample 206 to become check point "));
+  EXPECT_THAT(result.out, testing::Not(HasSubstr("evaluating sample 207 ")));
+  EXPECT_THAT(result.out, HasSubstr("smallest eigenvector:\n"));
+  // Each file holds the sample, marked 8, and its neighbours, marked 1, as in the details.
+  for (const char* name : {"nb0000205.txt", "nb0000206.txt"}) {
+    const std::vector<std::string> lines = lines_of(read_text(name));
+    ASSERT_GT(lines.size(), 4U) << name;
+    EXPECT_THAT(lines[0], testing::EndsWith(" 8"));
+    EXPECT_THAT(result.out, HasSubstr(lines[0].substr(0, lines[0].size() - 2) + "\nhas " +
+                                      std::to_string(lines.size() - 1) + " nearest neighbors:\n" +
+                                      lines[1].substr(0, lines[1].size() - 2) + "\n"));
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_THAT(lines[i], testing::EndsWith(" 1"));
+  }
 }
 
 TEST(QuorvelRun, EndsWithAnErrorWhenStripsDoNotOverlap) {
