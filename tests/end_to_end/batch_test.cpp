@@ -57,7 +57,7 @@ class Batch : public testing::Test {
 };
 
 TEST_F(Batch, WritesForEveryPairOfStripsWhatQuorvelWritesByHand) {
-  const std::string options = "-step 4 -neighbors_min 10";
+  const std::string options = "-step 4 -neighbors_min 10 -keep_class 2 -translate_z 0.5";
   const RunResult result = run("bin/Brendox -cores 2 -i s*.las " + options);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_LE(most_alive_at_once(), 2u);
