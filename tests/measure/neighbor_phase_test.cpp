@@ -22,11 +22,11 @@ Measured measure(const std::vector<RawPoint>& neighbours, const MeasureOptions& 
   LASscaleOffset scaling;
   {
     NeighborPhase phase(options, &out);
-    phase.begin_sample();
     TLQaccumulator cell(neighbours.at(0));
     for (size_t i = 1; i < neighbours.size(); ++i) EXPECT_TRUE(cell.add_point(neighbours[i]));
     const Sample sample{0, 0, {0, 0, 0}};
-    phase.gather(sample, cell);
+    phase.gather_block(
+        sample, [&](int32_t col, int32_t row) { return col == 0 && row == 0 ? &cell : nullptr; });
     phase.measure(sample, scaling, "sample ");
     const std::string text(out.data().begin(), out.data().end());
     std::vector<std::string> lines;
