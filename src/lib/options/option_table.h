@@ -133,6 +133,7 @@ inline Arg<int32_t> any_integer(std::string name) {
   return {name, Conversion::kAtoi, name, {}, {}};
 }
 inline Arg<double> any_real(std::string name) { return {name, Conversion::kAtof, name, {}, {}}; }
+inline Arg<float> any_single(std::string name) { return {name, Conversion::kAtof, name, {}, {}}; }
 
 enum class Outcome { kBuilt, kFailed, kNotMine };
 
@@ -146,6 +147,7 @@ struct OptionRow {
   Build build;
   bool by_beginning = false;  // Any word that begins with one of `words` is this option.
   std::string missing;        // The whole message for missing arguments, when it is no other.
+  bool checks_last = false;   // The ranges are checked once all arguments have been read.
 
   // Prints the message for missing arguments unless `count` are left.
   bool has(OptionArguments& arguments, size_t count) const {
@@ -160,7 +162,7 @@ struct OptionRow {
 
   // Reads and checks one argument, with its messages.
   template <class T>
-  std::optional<T> read(OptionArguments& arguments, const Arg<T>& arg) const {
+  std::optional<T> read(OptionArguments& arguments, const Arg<T>& arg, bool check = true) const {
     const std::string& text = arguments.take();
     const std::optional<T> value = convert<T>(text, arg.conversion);
     if (!value) {
@@ -172,7 +174,7 @@ struct OptionRow {
       }
       return std::nullopt;
     }
-    if (arg.check && !arg.check(*value, arguments.word(), text)) return std::nullopt;
+    if (check && arg.check && !arg.check(*value, arguments.word(), text)) return std::nullopt;
     return value;
   }
 
@@ -183,6 +185,10 @@ struct OptionRow {
   }
   OptionRow missing_message(std::string text) && {
     missing = std::move(text);
+    return std::move(*this);
+  }
+  OptionRow checking_last() && {
+    checks_last = true;
     return std::move(*this);
   }
   // For words that are this option however they go on.
@@ -201,8 +207,8 @@ std::string needs_text(const Arg<T>&... args) {
   return text;
 }
 
-// A row that reads its arguments in order, each checked as soon as it is read, and hands them to
-// `make`, which answers the product.
+// A row that reads its arguments in order, each checked as soon as it is read (or all after the
+// last with `checking_last`), and hands them to `make`, which answers the product.
 template <class Context, class Make, class... T>
 OptionRow<Context> option_made(std::vector<std::string_view> words, Make make, Arg<T>... args) {
   std::string needs = needs_text(args...);
@@ -212,35 +218,41 @@ OptionRow<Context> option_made(std::vector<std::string_view> words, Make make, A
     std::tuple<std::optional<T>...> values;
     bool ok = true;
     [&]<size_t... I>(std::index_sequence<I...>) {
-      ((ok = ok && (std::get<I>(values) = row.read(arguments, args)).has_value()), ...);
+      ((ok = ok && (std::get<I>(values) = row.read(arguments, args, !row.checks_last)).has_value()),
+       ...);
+      if (row.checks_last) {
+        ((ok = ok && (!args.check || args.check(*std::get<I>(values), arguments.word(), ""))), ...);
+      }
     }
     (std::index_sequence_for<T...>{});
     if (!ok) return Outcome::kFailed;
     std::apply([&](auto&... value) { context.add(make(*value...)); }, values);
     return Outcome::kBuilt;
   };
-  return {std::move(words), std::move(needs), std::move(build), false, {}};
+  return {std::move(words), std::move(needs), std::move(build), false, {}, false};
 }
 
 // A row whose building is its own.
 template <class Context>
 OptionRow<Context> option_custom(std::vector<std::string_view> words, std::string needs,
                                  typename OptionRow<Context>::Build build) {
-  return {std::move(words), std::move(needs), std::move(build), false, {}};
+  return {std::move(words), std::move(needs), std::move(build), false, {}, false};
 }
 
+enum class ParseEnd { kDone, kHelp, kFailed };
+
 // Goes over every argument that no earlier parser took, builds what the table's rows recognise
-// and blanks their words and arguments. True at "-h" or "-help" (after `usage`), which ends the
-// parse, and at the end; false after an error message.
+// and blanks their words and arguments. "-h" or "-help" ends the parse after `usage`; a failure
+// ends it after an error message.
 template <class Context>
-bool parse_with_table(std::span<const OptionRow<Context>> table, Arguments& arguments,
-                      Context& context, void (*usage)()) {
+ParseEnd parse_with_table(std::span<const OptionRow<Context>> table, Arguments& arguments,
+                          Context& context, void (*usage)()) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
     if (word.empty()) continue;
     if (word == "-h" || word == "-help") {
       usage();
-      return true;
+      return ParseEnd::kHelp;
     }
     const OptionRow<Context>* found = nullptr;
     for (const bool by_beginning : {false, true}) {
@@ -256,10 +268,10 @@ bool parse_with_table(std::span<const OptionRow<Context>> table, Arguments& argu
     if (!found) continue;
     OptionArguments option{std::span(arguments).subspan(i)};
     const Outcome outcome = found->build(*found, option, context);
-    if (outcome == Outcome::kFailed) return false;
+    if (outcome == Outcome::kFailed) return ParseEnd::kFailed;
     if (outcome == Outcome::kBuilt) option.consume();
   }
-  return true;
+  return ParseEnd::kDone;
 }
 
 // The option text that rebuilds a filter or a transform, gathered one option after the other.

@@ -121,6 +121,10 @@ TEST(FilterParse, StopsAtHelpAndSkipsWhatOthersTook) {
   EXPECT_THAT(messages, testing::StartsWith("Filter points based on their coordinates.\n"));
   EXPECT_EQ(std::ranges::count(messages, '\n'), 104);
   EXPECT_THAT(arguments, ElementsAre("", "", "-h", "-keep_first"));
+  LASpointFilter extended;
+  Arguments help{"-keep_extended_class", "3", "-help"};
+  messages_of([&] { EXPECT_TRUE(extended.parse(help)); });
+  EXPECT_TRUE(extended.empty());
   // A blanked argument still counts as one, and fails or reads as 0.
   LASpointFilter blanked;
   Arguments taken{"-keep_x", "", "5", "-drop_X", "", "3"};
@@ -167,6 +171,11 @@ TEST(TransformMessages, NameTheOptionAndWhatIsWrong) {
        "ERROR: cannot change classification because from_value 256 is larger than 255\n"},
       {"-classify_intensity_above_as 70000 3",
        "ERROR: cannot classify intensity because value of 70000 is larger than 65535\n"},
+      {"-classify_intensity_between_as 70000 1 c",
+       "ERROR: '-classify_intensity_between_as' needs 3 arguments: min_value max_value "
+       "classification but 'c' is no valid classification\n"},
+      {"-classify_intensity_below_as 1 256",
+       "ERROR: cannot classify intensity because classification of 256 is larger than 255\n"},
       {"-set_withheld_flag", "ERROR: '-set_withheld_flag' need 1 argument: value\n"},
       {"-set_synthetic_flag 2",
        "ERROR: cannot set synthetic flag because value 2 is larger than 1\n"},

@@ -249,6 +249,22 @@ TEST(PrintBack, KeepsTheUsualTextWhereItReadsBackAndElseWhatDoes) {
     ASSERT_TRUE(parse_filter(filter, options).ok) << options;
     EXPECT_EQ(filter.print_options(), text) << options;
   }
+  const std::pair<const char*, const char*> operations[] = {
+      {"-scale_x 0.3048", "-scale_x 0.304800 "},
+      {"-scale_x 0.3048006096", "-scale_x 0.3048006096 "},
+      {"-transform_helmert 1,2,3", "-translate_xyz 1.000000 2.000000 3.000000 "},
+      {"-scale_intensity 2.5 -add_scaled_attribute_to_z 1 -1.2",
+       "-scale_intensity 2.5 -add_scaled_attribute_to_z 1 -1.200000 "},
+      {"-set_classification_now 3 -set_extended_overlap_flag 1 -scale_rgb_up",
+       "-set_classification 3 -set_overlap_flag 1 -scale_RGB_up "},
+      {"-bin_gps_time_into_point_source -0", ""},
+  };
+  for (const auto& [options, text] : operations) {
+    LASpointTransform transform;
+    const Parsed parsed = parse_transform(transform, options);
+    EXPECT_EQ(parsed.ok, text[0] != '\0') << options;
+    EXPECT_EQ(transform.print_options(), text) << options;
+  }
 }
 
 // Every transform option. The map files are written by the test.

@@ -200,7 +200,8 @@ std::vector<std::string_view> LASpointFilter::option_words() {
 
 bool LASpointFilter::parse(Arguments& arguments) {
   FilterParse parse{rules_};
-  if (!parse_with_table(std::span(filter_options()), arguments, parse, usage)) return false;
+  const ParseEnd end = parse_with_table(std::span(filter_options()), arguments, parse, usage);
+  if (end != ParseEnd::kDone) return end == ParseEnd::kHelp;
   if (any_bit(parse.keep_extended)) {
     if (any_bit(parse.drop_extended)) {
       report(

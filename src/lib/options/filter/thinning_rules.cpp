@@ -246,11 +246,8 @@ std::vector<FilterOption> thinning_options() {
           nth().message("ERROR: '%s' needs 1 argument nth but '%s' is no valid nth\n")),
       random_fraction(),
       option<LASruleKeepScanDirectionChange>({"-keep_scan_direction_change"}),
-      option_with({"-thin_with_grid"}, [](float spacing) {
-            return std::make_unique<LASruleThinWithGrid>(spacing);
-          },
-          Arg<float>{"grid_spacing", Conversion::kAtof, "grid_spacing", {}, {}}.checked(
-              spacing<float>("ERROR: %g is no valid grid_spacing for '%s'\n"))),
+      option<LASruleThinWithGrid>({"-thin_with_grid"}, any_single("grid_spacing").checked(
+          spacing<float>("ERROR: %g is no valid grid_spacing for '%s'\n"))),
       option<LASruleThinPulsesWithTime>({"-thin_pulses_with_time", "-thin_with_time"},
           any_real("time_spacing").checked(spacing<double>(kNoTimeSpacing))),
       option<LASruleThinPointsWithTime>({"-thin_points_with_time"},

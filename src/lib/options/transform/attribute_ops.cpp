@@ -26,11 +26,11 @@ using LASopAddAttributeToZ = Op<"add_attribute_to_z", LAYER_Z | LAYER_EXTRA_BYTE
   set_world(p, kZ, p.world(kZ) + value_of(p, index)); }), uint32_t>;
 using LASopAddScaledAttributeToZ = Op<"add_scaled_attribute_to_z", LAYER_Z | LAYER_EXTRA_BYTES,
   ([](Point& p, uint32_t index, float scale) {
-    set_world(p, kZ, value_of(p, index) * scale + p.world(kZ)); }), uint32_t, float>;
+    set_world(p, kZ, value_of(p, index) * scale + p.world(kZ)); }), uint32_t, DecimalFloat>;
 using LASopAddScaledAttributeToUserData = Op<"add_scaled_attribute_to_user_data", LAYER_USER_DATA | LAYER_EXTRA_BYTES,
   ([](Point& p, uint32_t index, float scale) {
     const double sum = value_of(p, index) * scale + p.user_data;
-    p.user_data = sum < 0 ? 0 : truncate_clamped<uint8_t>(sum + 0.5); }), uint32_t, float>;
+    p.user_data = sum < 0 ? 0 : truncate_clamped<uint8_t>(sum + 0.5); }), uint32_t, DecimalFloat>;
 using LASopScaleAttribute = Op<"scale_attribute", LAYER_EXTRA_BYTES, ([](Point& p, uint32_t index, float scale) {
   p.set_attribute_value(index, value_of(p, index) * scale); }), uint32_t, float>;
 using LASopTranslateAttribute = Op<"translate_attribute", LAYER_EXTRA_BYTES, ([](Point& p, uint32_t index, double offset) {

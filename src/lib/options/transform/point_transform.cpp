@@ -139,7 +139,8 @@ std::vector<std::string_view> LASpointTransform::option_words() {
 
 bool LASpointTransform::parse(Arguments& arguments) {
   TransformParse parse{ops_, filtered_};
-  return parse_with_table(std::span(transform_options()), arguments, parse, usage);
+  return parse_with_table(std::span(transform_options()), arguments, parse, usage) !=
+         ParseEnd::kFailed;
 }
 
 void LASpointTransform::transform(LASpointRecord& point) {

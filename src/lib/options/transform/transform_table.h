@@ -63,6 +63,14 @@ inline void classify(LASpointRecord& point, uint8_t classification) {
   point.classification = classification < 32 ? classification & 31U : 0U;
 }
 
+// A float parameter that prints with six decimals, as a few options print their scale.
+struct DecimalFloat {
+  DecimalFloat(float given) : value(given) {}  // NOLINT: stands for a float.
+  operator float() const { return value; }     // NOLINT
+  float value;
+};
+inline std::string exact_text(DecimalFloat number) { return exact_text(number.value, "%f"); }
+
 // An operation whose parameters are the arguments of its option, kept as `Params` and printed
 // back in order; `kEffect` edits the point with them.
 template <Name kName, uint32_t kLayers, auto kEffect, class... Params>
