@@ -37,6 +37,14 @@ bool ForeignReader::set_point_format(uint8_t point_type) {
   return header.init_point(point);
 }
 
+void ForeignReader::set_point_count(int64_t count, bool extended) {
+  point_count = count;
+  header.version_minor = extended ? 4 : 2;
+  header.extended_number_of_point_records = static_cast<uint64_t>(count);
+  header.number_of_point_records = extended ? 0 : static_cast<uint32_t>(count);
+  if (extended) header.number_of_points_by_return = {};
+}
+
 bool ForeignReader::is_geographic() const {
   return header.min_x > -360 && header.min_y > -360 && header.max_x < 360 && header.max_y < 360;
 }
