@@ -101,6 +101,15 @@ bool flag_bit(int64_t value) { return value != 0; }
 
 }  // namespace
 
+uint16_t adjusted_intensity(float value, const TextAdjustments& adjustments, bool quiet) {
+  if (adjustments.intensity_translation != 0) value += adjustments.intensity_translation;
+  if (adjustments.intensity_scale != 1) value *= adjustments.intensity_scale;
+  if (!(value >= 0 && value < 65535.5F) && !quiet) {
+    report("WARNING: intensity %g is out of range of unsigned short\n", double{value});
+  }
+  return value < 0 ? 0 : static_cast<uint16_t>(truncate_wrapped<uint32_t>(value + 0.5F));
+}
+
 std::optional<std::vector<TextColumn>> columns_of(std::string_view parse_string,
                                                   size_t attribute_count) {
   std::vector<TextColumn> columns;
@@ -202,14 +211,7 @@ bool TextLineParser::read_column(const TextColumn& column, const char*& cursor,
     case 'i': {
       const auto read = real();
       if (!read) return false;
-      auto value = static_cast<float>(*read);
-      if (adjustments_.intensity_translation != 0) value += adjustments_.intensity_translation;
-      if (adjustments_.intensity_scale != 1) value *= adjustments_.intensity_scale;
-      if (!(value >= 0 && value < 65535.5F) && !quiet) {
-        report("WARNING: intensity %g is out of range of unsigned short\n", double{value});
-      }
-      point.intensity =
-          value < 0 ? 0 : static_cast<uint16_t>(truncate_wrapped<uint32_t>(value + 0.5F));
+      point.intensity = adjusted_intensity(static_cast<float>(*read), adjustments_, quiet);
       return true;
     }
     case 'a': {

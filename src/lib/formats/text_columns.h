@@ -38,6 +38,10 @@ struct TextAdjustments {
   float scan_angle_scale = 1;
 };
 
+// An intensity as read, adjusted and rounded to 16 bits. Warns unless `quiet` when it does not
+// fit.
+uint16_t adjusted_intensity(float value, const TextAdjustments& adjustments, bool quiet);
+
 // The columns that a parse string names, or nothing after its error message. `attribute_count`
 // attributes are declared.
 std::optional<std::vector<TextColumn>> columns_of(std::string_view parse_string,
