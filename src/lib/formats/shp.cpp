@@ -91,9 +91,9 @@ bool LASreaderSHP::read_record() {
   next_in_record_ = 0;
   while (record_points_.empty()) {
     if (stream_->at_end()) {
-      point_count = points_read;
       if (stream_->failed()) return fail();
       if (stream_->tell() < file_length_) return fail_end_of_file();
+      point_count = points_read;
       return false;
     }
     uint32_t length = 0;
