@@ -51,8 +51,8 @@ TEST_F(Raster, AsciiGridVariants) {
   const Case cases[] = {
       {"ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\nxllcenter 50\nyllcenter 50\ncellsize 2\n7\n",
        "", {{1, 1, 7}}},
-      {"ncols 2\nnrows 1\nxllcenter 0\nyllcenter 0\ncellsize 1\n12,5 nan 3,25\n", "-comma_not_point",
-       {{0, 0, 12.5}}},
+      {"ncols 3\nnrows 1\nxllcenter 0\nyllcenter 0\ncellsize 1\n12,5 nan 3,25\n", "-comma_not_point",
+       {{0, 0, 12.5}, {2, 0, 3.25}}},
       {"ncols 1\nnrows 2\nxllcenter 0\nyllcenter 0\ncellsize 1\nNoData_Value 5\n5 6\n5\n7\n",
        "", {{0, 1, 5}, {0, 0, 7}}},
       {"ncols 2\nnrows 2\nxllcenter 0\nyllcenter 0\ncellsize 1\nNODATA_value -1\n-1 -1\n-1 -1\n",
