@@ -49,7 +49,7 @@ bool WritingReader::read_next_point() {
 
 bool WritingReader::finish_writing() {
   if (!writer_) return true;
-  const bool finished = writer_->finalize_header(header, true, false) && writer_->close(true);
+  const bool finished = writer_->close(true).has_value();
   writer_.reset();
   return finished;
 }
