@@ -135,6 +135,7 @@ bool LASreaderASC::next_line() {
 
 bool LASreaderASC::start_cells() {
   if (std::exchange(first_data_line_read_, false)) return true;
+  if (stream_ && stream_->failed()) return fail();
   stream_ = open_maybe_piped(file_name_, kTextBufferSize);
   if (!stream_) return fail("ERROR: cannot reopen file '%s'\n", file_name_.c_str());
   for (int64_t line = 0; line < header_lines_; ++line) {

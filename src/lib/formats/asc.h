@@ -17,6 +17,8 @@ class LASreaderASC : public RasterReader {
 
   FormatCode format_code() const override { return FormatCode::kASC; }
   void close() override { stream_.reset(); }
+  // Also when the decompressor of an archive failed.
+  bool failed() const override { return ForeignReader::failed() || (stream_ && stream_->failed()); }
 
  protected:
   bool start_cells() override;

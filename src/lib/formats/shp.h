@@ -20,6 +20,8 @@ class LASreaderSHP : public ForeignReader {
 
   FormatCode format_code() const override { return FormatCode::kSHP; }
   void close() override { stream_.reset(); }
+  // Also when the decompressor of an archive failed.
+  bool failed() const override { return ForeignReader::failed() || (stream_ && stream_->failed()); }
 
  protected:
   bool read_next_point() override;

@@ -35,6 +35,8 @@ class LASreaderTXT : public ForeignReader {
   bool bounding_box_is_complete() const override { return populated_; }
   bool seek(int64_t point_index) override;
   void close() override { stream_.reset(); }
+  // Also when the decompressor of an archive failed.
+  bool failed() const override { return ForeignReader::failed() || (stream_ && stream_->failed()); }
 
  protected:
   bool read_next_point() override;

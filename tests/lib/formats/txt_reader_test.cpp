@@ -264,6 +264,24 @@ TEST_F(TextInput, SeekingBackPassesOverTheHeader) {
   EXPECT_EQ(reader.point.world(kX), 4);
 }
 
+TEST_F(TextInput, AnAreaIsNotJudgedByTheFirstPointAlone) {
+  const Reading reading = read("0 0 0\n50 50 1\n51 52 2\n", "-inside 40 40 60 60");
+  EXPECT_EQ(reading.positions, (std::vector<Triple>{{50, 50, 1}, {51, 52, 2}}));
+}
+
+TEST_F(TextInput, ACutArchiveIsDamaged) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += std::to_string(1000 + i) + " 1000 2\n";
+  write_file("p.txt", text);
+  ASSERT_EQ(run("gzip <p.txt | head -c 20000 >cut.txt.gz").exit_code, 0);
+  const Reading reading = read_input("-i cut.txt.gz");
+  EXPECT_TRUE(reading.opened);
+  EXPECT_GT(reading.points.size(), 1000U);
+  EXPECT_LT(reading.points.size(), 20000U);
+  EXPECT_TRUE(reading.failed);
+  EXPECT_THAT(reading.messages, HasSubstr("ERROR: 'gzip' failed on 'cut.txt.gz'"));
+}
+
 TEST_F(TextInput, StandardInputIsReadAsText) {
   write_file("in.txt", "1 2 3\n4 5 6\n");
   const int saved = dup(STDIN_FILENO);
