@@ -143,6 +143,37 @@ TEST_F(PipeOn, LegacyPointsBecomeExtendedOnes) {
   EXPECT_EQ(from_pipe.points[0].extended_return_number, 2);
 }
 
+// The points that a stored reader keeps, as a file.
+void store(const std::string& command_line, const std::string& stored_name, Reading& delivered) {
+  LASinputOpener opener;
+  Arguments arguments = words_of(command_line + " -stored");
+  ASSERT_TRUE(opener.parse(arguments));
+  std::unique_ptr<LASreader> reader = opener.open();
+  ASSERT_TRUE(reader);
+  auto* stored = dynamic_cast<LASreaderStored*>(reader.get());
+  ASSERT_NE(stored, nullptr);
+  delivered.points = read_all(*reader);
+  for (const LASpointRecord& point : delivered.points) delivered.positions.push_back(point.world());
+  EXPECT_FALSE(reader->failed());
+  write_file(stored_name, stored->stored());
+}
+
+TEST_F(PipeOn, StoredPointsAreCompressedWhole) {
+  write_file("p.txt", "1 2 3 7 1 2\n4 5 6 8 2 2\n");
+  for (const char* parse_string : {"xyzirn", "xyzitrn"}) {
+    Reading delivered;
+    store(std::string("-i p.txt -populate -iparse ") + parse_string, "stored.laz", delivered);
+    const Reading stored = read_input("-i stored.laz");
+    ASSERT_TRUE(stored.opened) << stored.messages;
+    EXPECT_FALSE(stored.failed) << stored.messages;
+    EXPECT_EQ(stored.header.quenza_setup.has_value(), true);
+    EXPECT_EQ(stored.positions, delivered.positions) << parse_string;
+    ASSERT_EQ(stored.points.size(), 2U);
+    EXPECT_EQ(stored.points[1].intensity, 8);
+    EXPECT_EQ(stored.points[1].return_number, 2);
+  }
+}
+
 TEST_F(PipeOn, WithoutAReaderThereIsNothingToPipe) {
   LASreaderPipeOn reader;
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(reader.open(nullptr)); }), "ERROR: no lasreader\n");
