@@ -159,8 +159,8 @@ void store(const std::string& command_line, const std::string& stored_name, Read
 }
 
 TEST_F(PipeOn, StoredPointsAreCompressedWhole) {
-  write_file("p.txt", "1 2 3 7 1 2\n4 5 6 8 2 2\n");
-  for (const char* parse_string : {"xyzirn", "xyzitrn"}) {
+  write_file("p.txt", "1 2 3 7 0.5 1 2\n4 5 6 8 0.75 2 2\n");
+  for (const char* parse_string : {"xyzisrn", "xyzitrn"}) {
     Reading delivered;
     store(std::string("-i p.txt -populate -iparse ") + parse_string, "stored.laz", delivered);
     const Reading stored = read_input("-i stored.laz");
