@@ -22,9 +22,9 @@ void write_as_text(const std::string& las, const std::string& text) {
   for (size_t i = 0; i < reading.points.size(); ++i) {
     const Triple& position = reading.positions[i];
     const LASpointRecord& point = reading.points[i];
-    lines += format_text("%.2f %.2f %.2f %d %.6f %d %d\n", position[kX], position[kY],
-                         position[kZ], point.intensity, point.gps_time, point.return_number,
-                         point.number_of_returns);
+    lines +=
+        format_text("%.2f %.2f %.2f %d %.6f %d %d\n", position[kX], position[kY], position[kZ],
+                    point.intensity, point.gps_time, point.return_number, point.number_of_returns);
   }
   write_file(text, lines);
 }
@@ -49,10 +49,10 @@ TEST_F(FormatsMeasurement, TextAndZippedStripsGiveTheResultLinesOfLas) {
   EXPECT_GT(lines.size(), 100U);
   // The text takes the offsets of the LAS file, so that both hold the same raw integers.
   const LASheader header = read_input("-i a.las").header;
-  const std::string offsets =
-      format_text(" -reoffset %.10g %.10g %.10g", header.x_offset, header.y_offset, header.z_offset);
-  for (const char* inputs : {"-i a.txt -i b.txt", "-i a.txt.zip -i b.txt.zip",
-                             "-i a.txt -i b.txt -populate"}) {
+  const std::string offsets = format_text(" -reoffset %.10g %.10g %.10g", header.x_offset,
+                                          header.y_offset, header.z_offset);
+  for (const char* inputs :
+       {"-i a.txt -i b.txt", "-i a.txt.zip -i b.txt.zip", "-i a.txt -i b.txt -populate"}) {
     const RunResult text =
         run(std::string("Quorvel ") + inputs + " -iparse xyzitrn -o text.txt" + offsets);
     ASSERT_EQ(text.exit_code, 0) << inputs << text.err;

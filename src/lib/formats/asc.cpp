@@ -40,7 +40,8 @@ int32_t leading_numbers(const std::string& line, int32_t most) {
 }
 
 bool has_key(const std::string& line, std::initializer_list<std::string_view> spellings) {
-  return std::ranges::any_of(spellings, [&line](std::string_view key) { return contains(line, key); });
+  return std::ranges::any_of(spellings,
+                             [&line](std::string_view key) { return contains(line, key); });
 }
 
 template <class T>

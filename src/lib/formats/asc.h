@@ -34,7 +34,7 @@ class LASreaderASC : public RasterReader {
   std::string file_name_;
   bool comma_not_point_ = false;
   std::string line_;
-  size_t position_ = 0;  // Of the next value in `line_`.
+  size_t position_ = 0;       // Of the next value in `line_`.
   int64_t header_lines_ = 0;  // Up to the first line of values, which counts.
   bool first_data_line_read_ = false;
 

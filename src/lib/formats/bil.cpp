@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
-#include <utility>
 #include <optional>
+#include <utility>
 
 #include "lib/model/stream/file_byte_stream.h"
 

@@ -181,8 +181,8 @@ bool LASwriterBIN::open(std::unique_ptr<ByteStreamOut> stream, const LASheader& 
                         const char* version) {
   stream_ = std::move(stream);
   long_records_ = contains(version, "ts16");
-  const double finest = std::min({header.x_scale_factor, header.y_scale_factor,
-                                  header.z_scale_factor});
+  const double finest =
+      std::min({header.x_scale_factor, header.y_scale_factor, header.z_scale_factor});
   const double units = 1 / finest;
   if (!(units >= 1 && units <= std::numeric_limits<int32_t>::max())) {
     report("ERROR: scale factor %g gives no terrasolid units\n", finest);

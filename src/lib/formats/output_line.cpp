@@ -24,8 +24,8 @@ void OutputLine::print(const char* format, ...) {
 }
 
 void OutputLine::put_coordinate(double value, double scale_factor) {
-  constexpr std::array<double, 9> kFactors{0.1, 0.01, 0.001, 0.0001, 0.00001,
-                                           1e-6, 1e-7, 1e-8, 1e-9};
+  constexpr std::array<double, 9> kFactors{0.1,  0.01, 0.001, 0.0001, 0.00001,
+                                           1e-6, 1e-7, 1e-8,  1e-9};
   for (size_t i = 0; i < kFactors.size(); ++i) {
     if (scale_factor == kFactors[i]) {
       print("%.*f", static_cast<int>(i + 1), value);

@@ -212,7 +212,9 @@ bool LASreaderPLY::parse_binary_record() {
       switch (property.column.symbol) {
         case 'x':
         case 'y':
-        case 'z': point.coordinates[static_cast<size_t>(property.column.symbol - 'x')] = value; break;
+        case 'z':
+          point.coordinates[static_cast<size_t>(property.column.symbol - 'x')] = value;
+          break;
         case 'R': point.rgb[0] = colour_of(value); break;
         case 'G': point.rgb[1] = colour_of(value); break;
         case 'B': point.rgb[2] = colour_of(value); break;

@@ -27,7 +27,9 @@ class LASreaderPLY : public ForeignReader {
   bool open(std::unique_ptr<ByteStreamIn> stream, const std::optional<std::string>& file_name,
             bool populate_header, uint8_t point_type);
 
-  void set_intensity_translation(float translation) { intensity_.intensity_translation = translation; }
+  void set_intensity_translation(float translation) {
+    intensity_.intensity_translation = translation;
+  }
   void set_intensity_scale(float scale) { intensity_.intensity_scale = scale; }
 
   FormatCode format_code() const override { return FormatCode::kPLY; }

@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kSecondRecordMark = -9000000;
 constexpr int64_t kSamples = 50;
 constexpr size_t kLongestRecord = 56;
-constexpr int32_t kFullCircle = 360000000;     // In millionths of a degree.
+constexpr int32_t kFullCircle = 360000000;  // In millionths of a degree.
 constexpr int32_t kHalfCircle = 180000000;
 constexpr double kMicroDegrees = 1e6, kMillimetres = 1000, kMilliDegrees = 0.001;
 
@@ -42,8 +42,8 @@ constexpr size_t kPulseWidth = 3;
 
 // Geographic coordinates in metres above the WGS 84 ellipsoid.
 std::vector<uint8_t> geo_keys() {
-  constexpr std::array<uint16_t, 20> kKeys{1,    1, 0, 4,    1024, 0, 1, 2,    2048, 0,
-                                           1, 4326, 4099, 0, 1, 9001, 4096, 0, 1, 5030};
+  constexpr std::array<uint16_t, 20> kKeys{1, 1,    0,    4, 1024, 0,    1,    2, 2048, 0,
+                                           1, 4326, 4099, 0, 1,    9001, 4096, 0, 1,    5030};
   std::vector<uint8_t> payload;
   for (const uint16_t word : kKeys) {
     const auto bytes = bytes_of(word);
@@ -141,8 +141,8 @@ bool LASreaderQFIT::declare_attributes(bool pulse_width) {
     descriptor.name = spec.name;
     descriptor.description = spec.description;
     if (spec.range) {
-      descriptor.options = LASextraAttribute::kHasMin | LASextraAttribute::kHasMax |
-                           LASextraAttribute::kHasScale;
+      descriptor.options =
+          LASextraAttribute::kHasMin | LASextraAttribute::kHasMax | LASextraAttribute::kHasScale;
       descriptor.scale[0] = kMilliDegrees;
       descriptor.min[0] = std::bit_cast<uint64_t>((*spec.range)[0]);
       descriptor.max[0] = std::bit_cast<uint64_t>((*spec.range)[1]);
@@ -186,7 +186,8 @@ bool LASreaderQFIT::read_next_point() {
       std::clamp<int64_t>(round_clamped<int64_t>(azimuth * kMilliDegrees - 180), -128, 127));
   const std::array<int32_t, 3> angles{azimuth, word(28), word(32)};
   for (size_t i = 0; i < angles.size(); ++i) {
-    if (attribute_starts_[i] >= 0) store(point.extra_bytes.data() + attribute_starts_[i], angles[i]);
+    if (attribute_starts_[i] >= 0)
+      store(point.extra_bytes.data() + attribute_starts_[i], angles[i]);
   }
   if (attribute_starts_[kPulseWidth] >= 0) {
     point.extra_bytes[static_cast<size_t>(attribute_starts_[kPulseWidth])] =
@@ -217,15 +218,14 @@ bool LASwriterQFIT::open_stdio(const LASheader& header, int version) {
 
 bool LASwriterQFIT::open(std::unique_ptr<ByteStreamOut> stream, const LASheader& header,
                          int version) {
-  if (header.min_x <= -361 || header.min_y <= -361 || header.max_x >= 361 ||
-      header.max_y >= 361) {
+  if (header.min_x <= -361 || header.min_y <= -361 || header.max_x >= 361 || header.max_y >= 361) {
     report("ERROR: bounding box (%g %g / %g %g) exceeds longitude / latitude\n", header.min_x,
            header.min_y, header.max_x, header.max_y);
     return false;
   }
   stream_ = std::move(stream);
-  requantize_ = header.scale_factors() != Triple{1e-6, 1e-6, 0.001} ||
-                header.offsets() != Triple{0, 0, 0};
+  requantize_ =
+      header.scale_factors() != Triple{1e-6, 1e-6, 0.001} || header.offsets() != Triple{0, 0, 0};
   for (size_t i = 0; i < kAttributes.size(); ++i) {
     attribute_starts_[i] = header.attribute_set.attribute_offset(kAttributes[i].name);
   }
@@ -239,9 +239,11 @@ bool LASwriterQFIT::open(std::unique_ptr<ByteStreamOut> stream, const LASheader&
   }
   const auto length = static_cast<size_t>(record_length_);
   std::vector<uint8_t> text(length - 4);
-  format_text("via LASwriterQFIT (version %d)", kBuildNumber).copy(reinterpret_cast<char*>(text.data()), text.size());
+  format_text("via LASwriterQFIT (version %d)", kBuildNumber)
+      .copy(reinterpret_cast<char*>(text.data()), text.size());
   std::vector<uint8_t> identifier(length - 8);
-  std::string_view(kSystemIdentifier).copy(reinterpret_cast<char*>(identifier.data()), identifier.size());
+  std::string_view(kSystemIdentifier)
+      .copy(reinterpret_cast<char*>(identifier.data()), identifier.size());
   if (!stream_->write_le(record_length_)) {
     report("ERROR: while writing version of QFIT header\n");
   } else if (!stream_->write_bytes(text)) {
@@ -268,7 +270,8 @@ bool LASwriterQFIT::write_point(const LASpointRecord& point) {
   std::array<uint8_t, kLongestRecord> record{};
   const auto put = [&record](size_t offset, int32_t word) { store(record.data() + offset, word); };
   put(0, std::abs(round_clamped<int32_t>(point.gps_time * 1000)));
-  const int32_t latitude = requantize_ ? round_clamped<int32_t>(world[kY] * kMicroDegrees) : point.Y;
+  const int32_t latitude =
+      requantize_ ? round_clamped<int32_t>(world[kY] * kMicroDegrees) : point.Y;
   int32_t longitude = requantize_ ? round_clamped<int32_t>(world[kX] * kMicroDegrees) : point.X;
   if (longitude < 0) longitude += kFullCircle;
   put(4, latitude);

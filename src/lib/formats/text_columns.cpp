@@ -315,15 +315,18 @@ bool TextLineParser::read_column(const TextColumn& column, const char*& cursor,
           point.edge_of_flight_line = bit;
           break;
         case 'g':
-          in_range(*value, 0, 1, quiet, "WARNING: synthetic flag %d is out of range of single bit\n");
+          in_range(*value, 0, 1, quiet,
+                   "WARNING: synthetic flag %d is out of range of single bit\n");
           point.synthetic_flag = bit;
           break;
         case 'k':
-          in_range(*value, 0, 1, quiet, "WARNING: keypoint flag %d is out of range of single bit\n");
+          in_range(*value, 0, 1, quiet,
+                   "WARNING: keypoint flag %d is out of range of single bit\n");
           point.keypoint_flag = bit;
           break;
         case 'h':
-          in_range(*value, 0, 1, quiet, "WARNING: withheld flag %d is out of range of single bit\n");
+          in_range(*value, 0, 1, quiet,
+                   "WARNING: withheld flag %d is out of range of single bit\n");
           point.withheld_flag = bit;
           break;
         default:
@@ -332,7 +335,8 @@ bool TextLineParser::read_column(const TextColumn& column, const char*& cursor,
       }
       const unsigned overlap =
           column.symbol == 'o' ? unsigned{bit} : (point.extended_classification_flags & 8U) >> 3;
-      point.extended_classification_flags = (point.legacy_classification_flags() | overlap << 3) & 15;
+      point.extended_classification_flags =
+          (point.legacy_classification_flags() | overlap << 3) & 15;
       return true;
     }
     case 'l': {

@@ -219,8 +219,8 @@ bool LASreaderTXT::populate() {
   bool late_returns = false;
   while (next_point(true)) {
     ++count;
-    const unsigned number = point.extended_point_type ? point.extended_return_number
-                                                      : point.return_number;
+    const unsigned number =
+        point.extended_point_type ? point.extended_return_number : point.return_number;
     if (number != 0) ++header.extended_number_of_points_by_return[number - 1];
     late_returns = late_returns || number >= 6;
     header.include(point.coordinates);

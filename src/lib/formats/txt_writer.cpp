@@ -171,7 +171,9 @@ void LASwriterTXT::write_ptx_header() {
     write_count_line();
   } else {
     if (!parse_string_ || *parse_string_ == "original") parse_string_ = parse_string_of(payload);
-    const auto real = [&payload](size_t index) { return load<double>(payload.data() + 48 + 8 * index); };
+    const auto real = [&payload](size_t index) {
+      return load<double>(payload.data() + 48 + 8 * index);
+    };
     line_.clear();
     line_.print("%u     \n", static_cast<unsigned>(load<int64_t>(payload.data() + 32)));
     line_.print("%u     \n", static_cast<unsigned>(load<int64_t>(payload.data() + 40)));
@@ -266,7 +268,9 @@ bool LASwriterTXT::write_point(const LASpointRecord& point) {
       case 'h': integer(point.withheld_flag); break;
       case 'k': integer(point.keypoint_flag); break;
       case 'g': integer(point.synthetic_flag); break;
-      case 'o': integer((point.extended_classification_flags & ExtendedFields::kOverlap) != 0); break;
+      case 'o':
+        integer((point.extended_classification_flags & ExtendedFields::kOverlap) != 0);
+        break;
       case 'l': integer(point.extended_scanner_channel); break;
       case 'R':
       case 'G':
@@ -288,8 +292,7 @@ bool LASwriterTXT::write_point(const LASpointRecord& point) {
                     static_cast<unsigned>(load<uint64_t>(packet + 1)), separator_,
                     load<uint32_t>(packet + 9), separator_, double{load<float>(packet + 13)},
                     separator_, double{load<float>(packet + 17)}, separator_,
-                    double{load<float>(packet + 21)}, separator_,
-                    double{load<float>(packet + 25)});
+                    double{load<float>(packet + 21)}, separator_, double{load<float>(packet + 25)});
         break;
       }
       case 's': break;

@@ -73,7 +73,8 @@ bool LASwriterWRL::write_point(const LASpointRecord& point) {
     line_.put(axis == kZ ? '\n' : ' ');
   }
   if (colours_) {
-    colours_->push_back({eight_bits(point.rgb[0]), eight_bits(point.rgb[1]), eight_bits(point.rgb[2])});
+    colours_->push_back(
+        {eight_bits(point.rgb[0]), eight_bits(point.rgb[1]), eight_bits(point.rgb[2])});
   }
   ++points_written;
   return stream_->write_text(line_.text());

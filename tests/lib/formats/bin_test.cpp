@@ -68,7 +68,8 @@ TEST(BinaryFormat, TheBoxIsThatOfASample) {
 TEST(BinaryFormat, LongRecordsAndShortFiles) {
   ScratchDirectory directory;
   Bytes file = bin_header(3, 20020715);
-  for (int i = 0; i < 2; ++i) file.put<int32_t>(i, i, i).put<uint8_t>(1, 2, 0, 0).put<int16_t>(5).put<uint16_t>(300);
+  for (int i = 0; i < 2; ++i)
+    file.put<int32_t>(i, i, i).put<uint8_t>(1, 2, 0, 0).put<int16_t>(5).put<uint16_t>(300);
   write_file("p.bin", file);
   const Reading reading = read_input("-i p.bin");
   ASSERT_EQ(reading.points.size(), 2U) << reading.messages;

@@ -58,8 +58,9 @@ Bytes binary_ply(std::endian order, int count, const std::vector<std::array<doub
 TEST(Ply, BinaryPropertiesBecomeAttributes) {
   ScratchDirectory directory;
   for (const std::endian order : {std::endian::little, std::endian::big}) {
-    write_file("p.ply", binary_ply(order, 2, {{500000, 1, 2, -0.5, 0.25, 7, 0.75},
-                                              {500001.5, 3, 4, 1, 0, 255, 2}}));
+    write_file("p.ply",
+               binary_ply(order, 2,
+                          {{500000, 1, 2, -0.5, 0.25, 7, 0.75}, {500001.5, 3, 4, 1, 0, 255, 2}}));
     const Reading reading = read_input("-i p.ply");
     ASSERT_EQ(reading.positions, (std::vector<Triple>{{500000, 1, 2}, {500001.5, 3, 4}}))
         << reading.messages;
@@ -82,7 +83,8 @@ TEST(Ply, BinaryPropertiesBecomeAttributes) {
 
 TEST(Ply, BinaryFileShorterThanItsCountIsDamaged) {
   ScratchDirectory directory;
-  write_file("p.ply", binary_ply(std::endian::little, 3, {{1, 2, 3, 0, 0, 0, 0}, {4, 5, 6, 0, 0, 0, 0}}));
+  write_file("p.ply",
+             binary_ply(std::endian::little, 3, {{1, 2, 3, 0, 0, 0, 0}, {4, 5, 6, 0, 0, 0, 0}}));
   const Reading reading = read_input("-i p.ply");
   EXPECT_EQ(reading.positions.size(), 2U);
   EXPECT_TRUE(reading.failed);
@@ -102,7 +104,8 @@ TEST(Ply, PopulatingReadsEveryVertexFirst) {
 TEST(Ply, UnsupportedHeadersAreRefused) {
   ScratchDirectory directory;
   const std::pair<const char*, const char*> cases[] = {
-      {"ply\nformat ascii 1.0\nelement face 10\nelement vertex 1\nproperty float x\nend_header\n1\n",
+      {"ply\nformat ascii 1.0\nelement face 10\nelement vertex 1\nproperty float "
+       "x\nend_header\n1\n",
        "not supported: element face 10"},
       {"ply\nformat ascii 1.0\nelement vertex 1\nproperty int x\nend_header\n1\n", "int x"},
       {"ply\nformat binary_middle_endian 1.0\nend_header\n", "binary_middle_endian"},
@@ -118,8 +121,9 @@ TEST(Ply, UnsupportedHeadersAreRefused) {
 
 TEST(Ply, SeekingBackPassesOverTheHeader) {
   ScratchDirectory directory;
-  write_file("p.ply", binary_ply(std::endian::little, 3, {{1, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0},
-                                                          {3, 0, 0, 0, 0, 0, 0}}));
+  write_file("p.ply",
+             binary_ply(std::endian::little, 3,
+                        {{1, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0}}));
   LASreaderPLY reader;
   messages_of([&] { ASSERT_TRUE(reader.open_file("p.ply")); });
   ASSERT_TRUE(reader.read_point() && reader.read_point() && reader.read_point());

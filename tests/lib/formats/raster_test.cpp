@@ -50,13 +50,17 @@ TEST_F(Raster, AsciiGridVariants) {
   };
   const Case cases[] = {
       {"ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\nxllcenter 50\nyllcenter 50\ncellsize 2\n7\n",
-       "", {{1, 1, 7}}},
-      {"ncols 3\nnrows 1\nxllcenter 0\nyllcenter 0\ncellsize 1\n12,5 nan 3,25\n", "-comma_not_point",
+       "",
+       {{1, 1, 7}}},
+      {"ncols 3\nnrows 1\nxllcenter 0\nyllcenter 0\ncellsize 1\n12,5 nan 3,25\n",
+       "-comma_not_point",
        {{0, 0, 12.5}, {2, 0, 3.25}}},
       {"ncols 1\nnrows 2\nxllcenter 0\nyllcenter 0\ncellsize 1\nNoData_Value 5\n5 6\n5\n7\n",
-       "", {{0, 1, 5}, {0, 0, 7}}},
+       "",
+       {{0, 1, 5}, {0, 0, 7}}},
       {"ncols 2\nnrows 2\nxllcenter 0\nyllcenter 0\ncellsize 1\nNODATA_value -1\n-1 -1\n-1 -1\n",
-       "", {}},
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     write_file("g.asc", c.text);
@@ -68,7 +72,8 @@ TEST_F(Raster, AsciiGridVariants) {
 }
 
 TEST_F(Raster, AsciiGridOfNoDataOnlyWarns) {
-  write_file("g.asc", "ncols 1\nnrows 1\nxllcenter 0\nyllcenter 0\ncellsize 1\nNODATA_value 3\n3\n");
+  write_file("g.asc",
+             "ncols 1\nnrows 1\nxllcenter 0\nyllcenter 0\ncellsize 1\nNODATA_value 3\n3\n");
   const Reading reading = read_input("-i g.asc");
   EXPECT_THAT(reading.messages, HasSubstr("WARNING: ASC raster contains only no data values\n"));
   EXPECT_EQ(reading.header.max_z, 0);
@@ -128,11 +133,15 @@ TEST_F(Raster, BilOfSeveralWideBandsIsRefused) {
 
 TEST_F(Raster, BilOfBytesWithoutPlacement) {
   write_file("dem.HDR", "ncols 2\nnrows 3\nnbands 3\nnbits 8\n");
-  write_file("dem.bil", Bytes().put<uint8_t>(1, 99, 99, 2, 99, 99, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0));
+  write_file("dem.bil",
+             Bytes().put<uint8_t>(1, 99, 99, 2, 99, 99, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0));
   const Reading reading = read_input("-i dem.bil");
-  EXPECT_EQ(reading.positions,
-            (std::vector<Triple>{{0.5, 2.5, 1}, {1.5, 2.5, 2}, {0.5, 1.5, 3}, {1.5, 1.5, 4},
-                                 {0.5, 0.5, 5}, {1.5, 0.5, 6}}))
+  EXPECT_EQ(reading.positions, (std::vector<Triple>{{0.5, 2.5, 1},
+                                                    {1.5, 2.5, 2},
+                                                    {0.5, 1.5, 3},
+                                                    {1.5, 1.5, 4},
+                                                    {0.5, 0.5, 5},
+                                                    {1.5, 0.5, 6}}))
       << reading.messages;
   EXPECT_THAT(reading.messages, HasSubstr("WARNING: xdim was not set. setting to 1\n"));
   EXPECT_THAT(reading.messages, HasSubstr("WARNING: ulycenter was not set. setting to 2.5\n"));
@@ -181,9 +190,9 @@ TEST_F(Raster, DtmLaidOutByHand) {
   EXPECT_NEAR(reading.positions[4][kZ], 123.46, 1e-9);
   const std::span<const uint8_t> keys = reading.header.payload_of(kGeoKeys);
   ASSERT_EQ(keys.size(), 8U + 5 * 8);
-  EXPECT_EQ(load<uint16_t>(keys.data() + 8 + 6), 1);               // Projected.
-  EXPECT_EQ(load<uint16_t>(keys.data() + 16 + 6), 26900 + 17);      // UTM 17 of NAD83.
-  EXPECT_EQ(load<uint16_t>(keys.data() + 40 + 6), 5030);            // WGS 84 heights.
+  EXPECT_EQ(load<uint16_t>(keys.data() + 8 + 6), 1);            // Projected.
+  EXPECT_EQ(load<uint16_t>(keys.data() + 16 + 6), 26900 + 17);  // UTM 17 of NAD83.
+  EXPECT_EQ(load<uint16_t>(keys.data() + 40 + 6), 5030);        // WGS 84 heights.
   EXPECT_FALSE(reading.failed);
 }
 
@@ -193,9 +202,9 @@ TEST_F(Raster, DtmCoordinateSystemsBecomeGeoKeys) {
     std::optional<uint16_t> code;
   };
   const Case cases[] = {
-      {2, 17, 2, 1, 26917}, {2, 30, 2, 1, 25830}, {2, 17, 1, 1, 26717}, {2, 60, 3, 1, 32660},
-      {2, 25, 1, 1, std::nullopt}, {3, 1601, 2, 1, 2205}, {3, 1602, 2, 1, 2205},
-      {3, 1600, 2, 1, std::nullopt}, {1, 5, 2, 1, std::nullopt},
+      {2, 17, 2, 1, 26917},  {2, 30, 2, 1, 25830},          {2, 17, 1, 1, 26717},
+      {2, 60, 3, 1, 32660},  {2, 25, 1, 1, std::nullopt},   {3, 1601, 2, 1, 2205},
+      {3, 1602, 2, 1, 2205}, {3, 1600, 2, 1, std::nullopt}, {1, 5, 2, 1, std::nullopt},
   };
   for (const Case& c : cases) {
     std::vector<uint16_t> keys;

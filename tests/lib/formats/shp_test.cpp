@@ -16,9 +16,9 @@ class Shapefile : public testing::Test {
  protected:
   void make(const std::string& name, const std::string& rows, const std::string& options) {
     write_file(name + ".csv", rows);
-    ASSERT_EQ(run("ogr2ogr -f 'ESRI Shapefile' " + name + ".shp " + name + ".csv " + options)
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        run("ogr2ogr -f 'ESRI Shapefile' " + name + ".shp " + name + ".csv " + options).exit_code,
+        0);
   }
   void make_points(const std::string& name, const std::string& rows, bool with_z) {
     make(name, "x,y,z\n" + rows,
@@ -55,8 +55,7 @@ TEST_F(Shapefile, MultipointsPassOverNullShapes) {
        "4,\"MULTIPOINT Z ((7 8 9))\"\n",
        "-oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -nlt MULTIPOINTZ");
   const Reading reading = read_input("-i m.shp");
-  EXPECT_EQ(reading.positions,
-            (std::vector<Triple>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}))
+  EXPECT_EQ(reading.positions, (std::vector<Triple>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}))
       << reading.messages;
   EXPECT_FALSE(reading.failed);
 }
@@ -80,7 +79,9 @@ TEST_F(Shapefile, ACutFileIsDamaged) {
 
 TEST_F(Shapefile, ArchivesAreReadThroughTheirDecompressor) {
   make_points("p", "1,2,3\n4,5,6\n", true);
-  ASSERT_EQ(run("gzip -k p.shp && zip -q p.shp.zip p.shp && 7z a p.shp.7z p.shp >/dev/null").exit_code, 0);
+  ASSERT_EQ(
+      run("gzip -k p.shp && zip -q p.shp.zip p.shp && 7z a p.shp.7z p.shp >/dev/null").exit_code,
+      0);
   for (const char* name : {"p.shp.gz", "p.shp.zip", "p.shp.7z"}) {
     const Reading reading = read_input(std::string("-i ") + name);
     EXPECT_EQ(reading.positions, (std::vector<Triple>{{1, 2, 3}, {4, 5, 6}})) << name;

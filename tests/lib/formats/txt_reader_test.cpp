@@ -54,14 +54,19 @@ TEST_F(TextInput, IntensitiesAreAdjustedRoundedAndKeptTo16Bits) {
     bool warns;
   };
   const Case cases[] = {
-      {"70000", "", 4464, true},     {"-3", "", 0, true},           {"12.5", "", 13, false},
-      {"-2048", "-ipts", 0, false},  {"2047", "-ipts", 4095, false}, {"0.5", "-iptx", 2048, false},
+      {"70000", "", 4464, true},
+      {"-3", "", 0, true},
+      {"12.5", "", 13, false},
+      {"-2048", "-ipts", 0, false},
+      {"2047", "-ipts", 4095, false},
+      {"0.5", "-iptx", 2048, false},
       {"1", "-iptx -iscale_intensity 2", 2, false},
       {"2", "-iscale_intensity 3", 6, false},
   };
   for (const Case& c : cases) {
     std::string header = contains(c.options, "ipts") ? "1\n" : "";
-    if (contains(c.options, "iptx")) header = "1\n1\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n";
+    if (contains(c.options, "iptx"))
+      header = "1\n1\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n";
     const Reading reading =
         read(header + "1 2 3 " + c.value + "\n", std::string("-iparse xyzi ") + c.options);
     ASSERT_EQ(reading.points.size(), 1U) << c.value << c.options;
@@ -91,8 +96,8 @@ TEST_F(TextInput, HexadecimalColoursAndIntensities) {
 
 TEST_F(TextInput, ParseStringChoosesThePointType) {
   const std::pair<const char*, int> cases[] = {
-      {"xyz", 0}, {"xyzti", 1}, {"xyzRGB", 2}, {"xyztRGB", 3}, {"xyzo", 6},
-      {"xyzoRGB", 7}, {"xyzI", 8}, {"xyzH", 2},
+      {"xyz", 0},  {"xyzti", 1},   {"xyzRGB", 2}, {"xyztRGB", 3},
+      {"xyzo", 6}, {"xyzoRGB", 7}, {"xyzI", 8},   {"xyzH", 2},
   };
   for (const auto& [parse_string, type] : cases) {
     EXPECT_EQ(point_type_of(parse_string), type) << parse_string;
@@ -106,19 +111,19 @@ TEST_F(TextInput, BadParseStringsFailTheOpening) {
       {"xyz(x", "ERROR: parse string opening bracket '(' misses extra bytes index.\n"},
       {"xyzq", "ERROR: unknown symbol 'q' in parse string. valid are\n"},
   };
-  const std::string attributes =
-      "-iadd_attribute 5 a one -iadd_attribute 5 b two ";
+  const std::string attributes = "-iadd_attribute 5 a one -iadd_attribute 5 b two ";
   for (const auto& [parse_string, message] : cases) {
     const Reading reading = read("1 2 3 4 5\n", attributes + "-iparse " + parse_string);
     EXPECT_FALSE(reading.opened) << parse_string;
     EXPECT_THAT(reading.messages, HasSubstr(message));
-    EXPECT_THAT(reading.messages, HasSubstr("ERROR: cannot open lasreadertxt with file name 'p.txt'"));
+    EXPECT_THAT(reading.messages,
+                HasSubstr("ERROR: cannot open lasreadertxt with file name 'p.txt'"));
   }
 }
 
 TEST_F(TextInput, AttributesAreDeclaredAndFilled) {
-  const Reading reading =
-      read("1 2 3 1.25 -7\n", "-iparse xyz01 -iadd_extra 3 depth metres 0.01 -iadd_extra 6 n count");
+  const Reading reading = read(
+      "1 2 3 1.25 -7\n", "-iparse xyz01 -iadd_extra 3 depth metres 0.01 -iadd_extra 6 n count");
   ASSERT_TRUE(reading.opened) << reading.messages;
   ASSERT_EQ(reading.header.attribute_set.attribute_count(), 2U);
   EXPECT_EQ(reading.header.point_data_record_length, 20 + 2 + 4);
@@ -149,7 +154,8 @@ TEST_F(TextInput, PopulatingCountsWhatWillBeDelivered) {
   settings.populate_header = true;
   write_file("p.txt", "1 2 3 4 1\n1 2 3\n5 6 7 8 1\n1 1 1 1 2\n");
   LASreaderTXT reader;
-  const std::string messages = messages_of([&] { ASSERT_TRUE(reader.open_file("p.txt", settings)); });
+  const std::string messages =
+      messages_of([&] { ASSERT_TRUE(reader.open_file("p.txt", settings)); });
   EXPECT_THAT(messages, HasSubstr("counted 3 points in populate pass.\n"));
   EXPECT_TRUE(reader.bounding_box_is_complete());
   EXPECT_EQ(reader.header.version_minor, 2);

@@ -65,9 +65,8 @@ TEST(TextWriter, RefusesUnknownSeparatorsAndSymbols) {
   });
   EXPECT_EQ(result, "not opened");
   EXPECT_THAT(messages, HasSubstr("ERROR: unknown seperator 'semi'\n"));
-  messages = messages_of([&] {
-    written("p.txt", header, {}, [](LASoutputOpener& o) { o.parse_string = "xyz3"; });
-  });
+  messages = messages_of(
+      [&] { written("p.txt", header, {}, [](LASoutputOpener& o) { o.parse_string = "xyz3"; }); });
   EXPECT_THAT(messages, HasSubstr("ERROR: extra bytes attribute '3' does not exist.\n"));
 }
 

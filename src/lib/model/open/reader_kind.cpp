@@ -37,7 +37,8 @@ std::unique_ptr<LASreader> open_ply(const std::string& name, const ReaderSetting
   if (settings.text.translate_intensity != 0) {
     reader->set_intensity_translation(settings.text.translate_intensity);
   }
-  if (settings.text.scale_intensity != 1) reader->set_intensity_scale(settings.text.scale_intensity);
+  if (settings.text.scale_intensity != 1)
+    reader->set_intensity_scale(settings.text.scale_intensity);
   reader->preset_scale_factors(settings.rescaling.scale_factors);
   reader->preset_offsets(settings.rescaling.offsets);
   return reader->open_file(name, settings.text.populate_header) ? std::move(reader) : nullptr;

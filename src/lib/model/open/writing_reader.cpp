@@ -95,7 +95,8 @@ std::unique_ptr<LASwriterLAS> LASreaderPipeOn::open_writer() {
 
 std::unique_ptr<LASwriterLAS> LASreaderStored::open_writer() {
   const int64_t count = header.point_count();
-  const auto initial = static_cast<size_t>(std::clamp<int64_t>(count, 0, kMostInitialStore / 2)) * 2;
+  const auto initial =
+      static_cast<size_t>(std::clamp<int64_t>(count, 0, kMostInitialStore / 2)) * 2;
   stored_ = std::make_unique<MemoryByteStreamOut>(initial);
   const Compressor compressor = header.point_data_format >= kFirstExtendedPointType
                                     ? Compressor::kLayeredChunked

@@ -50,7 +50,9 @@ class LASreaderPipeOn final : public WritingReader {
 class LASreaderStored final : public WritingReader {
  public:
   // The compressed points written so far: a LAZ file once the points have ended.
-  std::span<const uint8_t> stored() const { return stored_ ? stored_->data() : std::span<const uint8_t>{}; }
+  std::span<const uint8_t> stored() const {
+    return stored_ ? stored_->data() : std::span<const uint8_t>{};
+  }
 
  protected:
   std::unique_ptr<LASwriterLAS> open_writer() override;

@@ -44,8 +44,10 @@ TEST(ArchivedStrips, TextAndZippedTextGiveThePointsOfLas) {
   for (int i = 0; i < 3000; ++i) {
     first.push_back({1000 + i * 0.25, 2000 + (i % 50) * 0.5, 10 + (i % 7) * 0.01});
     second.push_back({1000.125 + i * 0.25, 2000.25 + (i % 50) * 0.5, 10.02 + (i % 5) * 0.01});
-    first_text += format_text("%.3f %.3f %.3f\n", first.back()[kX], first.back()[kY], first.back()[kZ]);
-    second_text += format_text("%.3f %.3f %.3f\n", second.back()[kX], second.back()[kY], second.back()[kZ]);
+    first_text +=
+        format_text("%.3f %.3f %.3f\n", first.back()[kX], first.back()[kY], first.back()[kZ]);
+    second_text +=
+        format_text("%.3f %.3f %.3f\n", second.back()[kX], second.back()[kY], second.back()[kZ]);
   }
   LASheader header;
   header.set_offsets({1000, 2000, 0});

@@ -22,7 +22,8 @@ using testing::HasSubstr;
 class StandardOutputToFile {
  public:
   explicit StandardOutputToFile(const std::string& name)
-      : saved_(dup(STDOUT_FILENO)), file_(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
+      : saved_(dup(STDOUT_FILENO)),
+        file_(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
     std::fflush(stdout);
     dup2(file_, STDOUT_FILENO);
   }
@@ -100,8 +101,9 @@ TEST_F(PipeOn, AnUnknownCountCannotBeCorrectedOnAPipe) {
   write_file("p.txt", "1 2 3\n4 5 6\n");
   const PipedOn piped = pipe_on("-i p.txt");
   EXPECT_EQ(piped.delivered.positions.size(), 2U);
-  EXPECT_THAT(piped.delivered.messages,
-              HasSubstr("WARNING: stream not seekable. cannot update header from 0 to 2 points.\n"));
+  EXPECT_THAT(
+      piped.delivered.messages,
+      HasSubstr("WARNING: stream not seekable. cannot update header from 0 to 2 points.\n"));
 }
 
 TEST_F(PipeOn, AnEmptyInputGivesAHeaderWithoutPoints) {
