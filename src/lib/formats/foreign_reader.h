@@ -37,6 +37,11 @@ class ForeignReader : public LASreader {
   // Sets `point_count` and the header's counts, of LAS 1.4 when `extended`, else of LAS 1.2.
   void set_point_count(int64_t count, bool extended);
 
+  // Makes the header's attributes range over the values of `point`, from them alone when
+  // `first`. The extra-bytes record follows with `describe_attributes`.
+  void widen_attribute_ranges(bool first);
+  void describe_attributes();
+
   // Both work on the header's bounding box.
   void choose_scale_and_offset();
   void quantize_bounding_box();

@@ -94,6 +94,8 @@ bool LASreaderPLY::open(std::unique_ptr<ByteStreamIn> stream,
   if (!populated_) {
     header.bounding_box() = BoundingBox::unset();
     header.include(point.coordinates);
+    widen_attribute_ranges(true);
+    describe_attributes();
     choose_scale_and_offset();
   }
   return true;
@@ -241,6 +243,7 @@ bool LASreaderPLY::populate() {
   while (count < point_count && next_point()) {
     ++count;
     count_point();
+    widen_attribute_ranges(count == 1);
   }
   if (stream_->failed()) return fail();
   if (count == 0) return fail("ERROR: could not parse any vertices of the PLY file\n");
@@ -255,6 +258,7 @@ bool LASreaderPLY::populate() {
   set_point_count(count, extended);
   header.number_of_points_by_return = extended ? decltype(by_return){} : by_return;
   header.extended_number_of_points_by_return = extended_by_return;
+  describe_attributes();
   choose_scale_and_offset();
   quantize_bounding_box();
   populated_ = true;
@@ -285,13 +289,19 @@ bool LASreaderPLY::read_next_point() {
       parser_.parse(line_, point, true);
     }
   } else if (!next_point()) {
-    if (!populated_) quantize_bounding_box();
+    if (!populated_) {
+      quantize_bounding_box();
+      describe_attributes();
+    }
     if (stream_->failed()) return fail();
     return fail_end_of_file();
   }
   if (!quantize_point(point.coordinates)) return false;
   ++points_read;
-  if (!populated_) count_point();
+  if (!populated_) {
+    count_point();
+    widen_attribute_ranges(false);
+  }
   return true;
 }
 

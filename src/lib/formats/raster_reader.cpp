@@ -9,6 +9,7 @@ bool RasterReader::count_cells(const char* kind) {
   int64_t count = 0;
   double min_z = kUnsetBound, max_z = -kUnsetBound;
   truncated_ = false;
+  if (walk_.cells_per_line <= 0) walk_.lines = 0;  // No cells, however many lines.
   for (line_ = 0; line_ < walk_.lines && !truncated_; ++line_) {
     for (cell_ = 0; cell_ < walk_.cells_per_line; ++cell_) {
       const std::optional<float> value = next_value();

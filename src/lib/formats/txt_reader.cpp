@@ -118,6 +118,8 @@ bool LASreaderTXT::open(std::unique_ptr<ByteStreamIn> stream,
   if (!populated_) {
     header.bounding_box() = BoundingBox::unset();
     header.include(point.coordinates);
+    widen_attribute_ranges(true);
+    describe_attributes();
     choose_scale_and_offset();
   }
   return true;
@@ -224,6 +226,7 @@ bool LASreaderTXT::populate() {
     if (number != 0) ++header.extended_number_of_points_by_return[number - 1];
     late_returns = late_returns || number >= 6;
     header.include(point.coordinates);
+    widen_attribute_ranges(count == 1);
   }
   if (stream_->failed()) return fail();
   if (count == 0) {
@@ -241,6 +244,7 @@ bool LASreaderTXT::populate() {
     }
     header.extended_number_of_points_by_return = {};
   }
+  describe_attributes();
   choose_scale_and_offset();
   quantize_bounding_box();
   populated_ = true;
@@ -276,6 +280,7 @@ bool LASreaderTXT::read_next_point() {
 
 void LASreaderTXT::count_point(bool legacy_counts) {
   header.include(point.coordinates);
+  widen_attribute_ranges(false);
   if (point.extended_point_type) {
     const unsigned number = point.extended_return_number;
     if (number >= 1) ++header.extended_number_of_points_by_return[number - 1];
@@ -301,6 +306,7 @@ bool LASreaderTXT::end_points() {
     const bool fewer = short_of_header && points_read < point_count;
     point_count = points_read;
     quantize_bounding_box();
+    describe_attributes();
     if (fewer) return fail();
   }
   return damaged ? fail() : false;

@@ -1,8 +1,10 @@
 #include "lib/formats/txt_reader.h"
 
 #include <fcntl.h>
+
 #include <gmock/gmock.h>
 #include <unistd.h>
+#include <bit>
 
 #include "support/console.h"
 #include "support/files.h"
@@ -131,6 +133,21 @@ TEST_F(TextInput, AttributesAreDeclaredAndFilled) {
   const Bytes bytes(reading.points[0].extra_bytes.begin(), reading.points[0].extra_bytes.end());
   EXPECT_EQ(bytes.get<uint16_t>(0), 125);
   EXPECT_EQ(bytes.get<int32_t>(2), -7);
+}
+
+TEST_F(TextInput, AttributesRangeOverTheirValues) {
+  for (const char* populate : {"", "-populate"}) {
+    const Reading reading = read("1 2 3 -7\n1 2 3 12\n1 2 3 5\n",
+                                 std::string("-iparse xyz0 -iadd_extra 6 n count ") + populate);
+    ASSERT_EQ(reading.points.size(), 3U) << reading.messages;
+    const LASextraAttribute& attribute = reading.header.attribute_set.attribute(0);
+    EXPECT_EQ(attribute.options & LASextraAttribute::kHasMin, LASextraAttribute::kHasMin);
+    EXPECT_EQ(std::bit_cast<int64_t>(attribute.min[0]), -7) << populate;
+    EXPECT_EQ(std::bit_cast<int64_t>(attribute.max[0]), 12) << populate;
+    LASextraAttributeSet recorded;
+    recorded.assign_attributes(reading.header.payload_of(kExtraBytes));
+    EXPECT_EQ(recorded.attribute(0), attribute) << populate;
+  }
 }
 
 TEST_F(TextInput, WithoutPopulatingTheBoxIsTheFirstPointsUntilTheEnd) {
