@@ -42,6 +42,15 @@ TEST_F(Raster, AsciiGridFromGdal) {
   EXPECT_FALSE(reading.failed);
 }
 
+TEST_F(Raster, RescalingTakesThePlaceOfTheAutomaticChoice) {
+  translate("-of AAIGrid", "out.asc");
+  const Reading reading = read_input("-i out.asc -rescale 0.5 0 0.25 -reoffset 100 200 0");
+  EXPECT_EQ(reading.positions, kGridPoints) << reading.messages;
+  EXPECT_EQ(reading.header.scale_factors(), (Triple{0.5, 1e-7, 0.25}));  // Within 360 of 0.
+  EXPECT_EQ(reading.header.offsets(), (Triple{100, 200, 0}));
+  EXPECT_EQ(reading.points[0].X, 10);
+}
+
 TEST_F(Raster, AsciiGridVariants) {
   struct Case {
     const char* text;
