@@ -88,5 +88,47 @@ TEST_F(FormatsMeasurement, PipingOnWritesAValidLasStreamForEveryFormat) {
   }
 }
 
+TEST(PipingOn, EverySmallInputArrivesWhole) {
+  const ScratchDirectory scratch;
+  write_file("p.csv", "x,y,z\n1000.5,2000.25,10.5\n1001,2001,11\n");
+  ASSERT_EQ(run("ogr2ogr -f 'ESRI Shapefile' p.shp p.csv -oo X_POSSIBLE_NAMES=x "
+                "-oo Y_POSSIBLE_NAMES=y -oo Z_POSSIBLE_NAMES=z")
+                .exit_code,
+            0);
+  write_file("src.asc",
+             "ncols 3\nnrows 2\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
+             "NODATA_value -9999\n1.5 -9999 3\n4 5 6.25\n");
+  ASSERT_EQ(run("gdal_translate -q -of AAIGrid src.asc p.asc && "
+                "gdal_translate -q -of EHdr -ot Float32 src.asc p.bil")
+                .exit_code,
+            0);
+  write_file("p.ply",
+             "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\n"
+             "property float z\nproperty float nx\nend_header\n1 2 3 0.5\n4 5 6 -1\n");
+  Bytes dtm;
+  dtm.text("PLANS-PC BINARY .DTM", 21).zeros(61).put<float>(3.1F);
+  dtm.put<double>(995, 1995, 0, 0, 0, 10, 10).put<int32_t>(2, 2);
+  dtm.put<int16_t>(1, 1, 0, 2, 17, 2, 0).zeros(36).put<int16_t>(1, 2, -9999, 4);
+  write_file("p.dtm", dtm);
+  write_file("p.txt", "1 2 3 4\n5 6 7 8\n");
+  ASSERT_EQ(run("zip -q p.txt.zip p.txt && cp p.shp p.shp.tmp && gzip p.shp.tmp && "
+                "mv p.shp.tmp.gz p.shp.gz")
+                .exit_code,
+            0);
+  for (const char* input : {"p.shp", "p.shp.gz", "p.asc", "p.bil", "p.ply -populate", "p.dtm",
+                            "p.txt.zip -iparse xyzi -populate"}) {
+    Reading direct = read_input(std::string("-i ") + input);
+    // Readers of text keep the coordinates as parsed, which LAS does not hold.
+    for (LASpointRecord& point : direct.points) point.coordinates = {};
+    ASSERT_TRUE(direct.opened) << input << direct.messages;
+    run(std::string("Quorvel -i ") + input + " -pipe_on >piped.las");
+    const Reading piped = read_input("-i piped.las");
+    ASSERT_TRUE(piped.opened) << input << piped.messages;
+    EXPECT_FALSE(piped.failed) << input << piped.messages;
+    EXPECT_EQ(piped.positions, direct.positions) << input;
+    EXPECT_TRUE(piped.points == direct.points) << input;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -11,6 +11,7 @@ namespace {
 constexpr int32_t kFileCode = 9994;
 constexpr int32_t kVersion = 1000;
 constexpr int32_t kNullShape = 0;
+constexpr int64_t kHeaderSize = 100;
 constexpr size_t kRecordHeader = 8;
 constexpr size_t kPointSize = 16;
 constexpr size_t kMultiPointStart = 40;  // After the type, the box and the count.
@@ -67,7 +68,19 @@ bool LASreaderSHP::open_file(const std::string& file_name) {
   header.min_z = bounds[4];
   header.max_z = bounds[5];
   file_length_ = int64_t{words} * 2;
-  const int64_t estimate = std::max<int64_t>(estimated_points(shape_type_, words), 0);
+  int64_t estimate = std::max<int64_t>(estimated_points(shape_type_, words), 0);
+  // Records of single points are all as long as the first, with or without their measure.
+  points_read = 0;
+  if (!is_multipoint(shape_type_)) {
+    if (read_record()) {
+      const auto record_size = static_cast<int64_t>(kRecordHeader + content_.size());
+      estimate = std::max<int64_t>((file_length_ - kHeaderSize) / record_size, 1);
+    } else if (failed()) {
+      return false;
+    } else {
+      estimate = 0;
+    }
+  }
   set_point_count(estimate, false);
   header.number_of_points_by_return[0] = header.number_of_point_records;
   choose_scale_and_offset();

@@ -37,6 +37,7 @@ TEST_F(Shapefile, PointsWithZButNoMeasure) {
   EXPECT_EQ(reading.positions[2], (Triple{1002.75, 2003, -4.25}));
   EXPECT_EQ(reading.header.x_scale_factor, 0.01);
   EXPECT_EQ(reading.header.max_x, 1002.75);
+  EXPECT_EQ(reading.header.number_of_point_records, 3U);  // Counted by the records' length.
   EXPECT_FALSE(reading.failed);
 }
 
@@ -74,7 +75,7 @@ TEST_F(Shapefile, ACutFileIsDamaged) {
   const Reading reading = read_input("-i p.shp");
   EXPECT_EQ(reading.positions.size(), 2U);
   EXPECT_TRUE(reading.failed);
-  EXPECT_THAT(reading.messages, HasSubstr("WARNING: end-of-file after 2 of"));
+  EXPECT_THAT(reading.messages, HasSubstr("WARNING: end-of-file after 2 of 3 points\n"));
 }
 
 TEST_F(Shapefile, ArchivesAreReadThroughTheirDecompressor) {
