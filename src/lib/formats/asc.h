@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lib/formats/raster_reader.h"
+#include "lib/formats/reader_variants.h"
 #include "lib/model/stream/byte_stream_in.h"
 
 namespace quorvel {
@@ -43,5 +44,9 @@ class LASreaderASC : public RasterReader {
   double x_centre_ = kUnsetBound, y_centre_ = kUnsetBound;
   float cell_size_ = 0;
 };
+
+using LASreaderASCwithRescale = WithRescale<LASreaderASC>;
+using LASreaderASCwithReoffset = WithReoffset<LASreaderASC>;
+using LASreaderASCwithRescaleReoffset = WithRescaleReoffset<LASreaderASC>;
 
 }  // namespace quorvel

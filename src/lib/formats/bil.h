@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lib/formats/raster_reader.h"
+#include "lib/formats/reader_variants.h"
 #include "lib/model/stream/byte_stream_in.h"
 
 namespace quorvel {
@@ -37,5 +38,9 @@ class LASreaderBIL : public RasterReader {
   float width_ = 0, height_ = 0;
   bool opened_for_counting_ = false;
 };
+
+using LASreaderBILwithRescale = WithRescale<LASreaderBIL>;
+using LASreaderBILwithReoffset = WithReoffset<LASreaderBIL>;
+using LASreaderBILwithRescaleReoffset = WithRescaleReoffset<LASreaderBIL>;
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/formats/foreign_reader.h"
+#include "lib/formats/reader_variants.h"
 #include "lib/model/io/writer.h"
 #include "lib/model/stream/byte_stream_in.h"
 #include "lib/model/stream/byte_stream_out.h"
@@ -40,6 +41,10 @@ class LASreaderBIN : public ForeignReader {
   bool has_time_ = false, has_colour_ = false;
   size_t record_size_ = 0;
 };
+
+using LASreaderBINwithRescale = WithRescale<LASreaderBIN>;
+using LASreaderBINwithReoffset = WithReoffset<LASreaderBIN>;
+using LASreaderBINwithRescaleReoffset = WithRescaleReoffset<LASreaderBIN>;
 
 // Writes points as terrasolid binary records of 16 bytes ("ts8") or 20 bytes ("ts16"), in units
 // that hold the finest of the header's scale factors.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lib/formats/raster_reader.h"
+#include "lib/formats/reader_variants.h"
 #include "lib/model/stream/byte_stream_in.h"
 
 namespace quorvel {
@@ -33,6 +34,10 @@ class LASreaderDTM : public RasterReader {
   int16_t data_type_ = -1;
   bool opened_for_counting_ = false;
 };
+
+using LASreaderDTMwithRescale = WithRescale<LASreaderDTM>;
+using LASreaderDTMwithReoffset = WithReoffset<LASreaderDTM>;
+using LASreaderDTMwithRescaleReoffset = WithRescaleReoffset<LASreaderDTM>;
 
 // The GeoTIFF keys, each held in the key directory, of a coordinate system as PLANS-PC numbers
 // it. Prints a line for a zone that it does not know.

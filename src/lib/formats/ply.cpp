@@ -140,7 +140,7 @@ bool LASreaderPLY::scan_header(bool quiet) {
       if (!quiet) report("not supported: %s\nskipping remaining header ...\n", line_.c_str());
       skipping = true;
     } else if (line_.starts_with("property ")) {
-      if (!quiet && !add_property(line_, quiet)) return false;
+      if (!quiet && !add_property(line_)) return false;
     } else if (!quiet) {
       report("ERROR: PLY header item '%s' not implemented\n", line_.c_str());
     }
@@ -149,7 +149,7 @@ bool LASreaderPLY::scan_header(bool quiet) {
   return false;
 }
 
-bool LASreaderPLY::add_property(const std::string& line, bool /*quiet*/) {
+bool LASreaderPLY::add_property(const std::string& line) {
   const std::string_view rest = std::string_view(line).substr(9);
   const auto* type = std::ranges::find_if(
       kTypeWords, [rest](const TypeWord& word) { return rest.starts_with(word.word); });
@@ -195,7 +195,7 @@ bool LASreaderPLY::add_property(const std::string& line, bool /*quiet*/) {
   return true;
 }
 
-bool LASreaderPLY::parse_record() {
+bool LASreaderPLY::next_point() {
   if (binary_order_) return parse_binary_record();
   while (stream_->read_line(line_)) {
     point.zero();
@@ -234,8 +234,6 @@ bool LASreaderPLY::parse_binary_record() {
   }
   return true;
 }
-
-bool LASreaderPLY::next_point() { return parse_record(); }
 
 bool LASreaderPLY::populate() {
   header.bounding_box() = BoundingBox::unset();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/formats/foreign_reader.h"
+#include "lib/formats/reader_variants.h"
 #include "lib/formats/text_columns.h"
 #include "lib/model/io/text_settings.h"
 #include "lib/model/stream/byte_stream_in.h"
@@ -52,8 +53,7 @@ class LASreaderPLY : public ForeignReader {
   };
 
   bool scan_header(bool quiet);
-  bool add_property(const std::string& line, bool quiet);
-  bool parse_record();
+  bool add_property(const std::string& line);
   bool parse_binary_record();
   // Reads records until one parses; false at the end of the data.
   bool next_point();
@@ -74,5 +74,9 @@ class LASreaderPLY : public ForeignReader {
   bool first_point_pending_ = false;
   bool truncated_ = false;
 };
+
+using LASreaderPLYwithRescale = WithRescale<LASreaderPLY>;
+using LASreaderPLYwithReoffset = WithReoffset<LASreaderPLY>;
+using LASreaderPLYwithRescaleReoffset = WithRescaleReoffset<LASreaderPLY>;
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/formats/foreign_reader.h"
+#include "lib/formats/reader_variants.h"
 #include "lib/model/io/writer.h"
 #include "lib/model/stream/byte_stream_in.h"
 #include "lib/model/stream/byte_stream_out.h"
@@ -43,6 +44,10 @@ class LASreaderQFIT : public ForeignReader {
   bool past_end_ = false;  // Once set, reading no longer widens the box.
   std::array<int, 4> attribute_starts_{-1, -1, -1, -1};
 };
+
+using LASreaderQFITwithRescale = WithRescale<LASreaderQFIT>;
+using LASreaderQFITwithReoffset = WithReoffset<LASreaderQFIT>;
+using LASreaderQFITwithRescaleReoffset = WithRescaleReoffset<LASreaderQFIT>;
 
 // Writes points of longitude and latitude as little-endian QFIT records.
 class LASwriterQFIT final : public LASwriter {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/formats/foreign_reader.h"
+#include "lib/formats/reader_variants.h"
 #include "lib/model/stream/byte_stream_in.h"
 
 namespace quorvel {
@@ -39,5 +40,9 @@ class LASreaderSHP : public ForeignReader {
   std::vector<Triple> record_points_;
   size_t next_in_record_ = 0;
 };
+
+using LASreaderSHPwithRescale = WithRescale<LASreaderSHP>;
+using LASreaderSHPwithReoffset = WithReoffset<LASreaderSHP>;
+using LASreaderSHPwithRescaleReoffset = WithRescaleReoffset<LASreaderSHP>;
 
 }  // namespace quorvel

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cinttypes>
-#include <cstdio>
 
 #include "lib/formats/archive.h"
 #include "lib/model/stream/byte_stream_out.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/formats/foreign_reader.h"
+#include "lib/formats/reader_variants.h"
 #include "lib/formats/text_columns.h"
 #include "lib/model/io/text_settings.h"
 #include "lib/model/stream/byte_stream_in.h"
@@ -72,5 +73,9 @@ class LASreaderTXT : public ForeignReader {
   bool populated_ = false;
   bool first_point_pending_ = false;
 };
+
+using LASreaderTXTwithRescale = WithRescale<LASreaderTXT>;
+using LASreaderTXTwithReoffset = WithReoffset<LASreaderTXT>;
+using LASreaderTXTwithRescaleReoffset = WithRescaleReoffset<LASreaderTXT>;
 
 }  // namespace quorvel

@@ -41,6 +41,15 @@ TEST_F(Shapefile, PointsWithZButNoMeasure) {
   EXPECT_FALSE(reading.failed);
 }
 
+TEST_F(Shapefile, NewScaleFactorsReplaceTheChosenOnes) {
+  make_points("p", "1000.5,2000.25,10.5\n1001.125,2001,11\n", true);
+  const Reading reading = read_input("-i p.shp -rescale 0.001 0.001 0 -reoffset 1000 2000 0");
+  ASSERT_EQ(reading.positions, (std::vector<Triple>{{1000.5, 2000.25, 10.5}, {1001.125, 2001, 11}}))
+      << reading.messages;
+  EXPECT_EQ(reading.header.scale_factors(), (Triple{0.001, 0.001, 0.01}));
+  EXPECT_EQ(reading.points[1].X, 1125);
+}
+
 TEST_F(Shapefile, PointsWithoutZLieAtZero) {
   make_points("p", "7.1,47.2,3\n7.3,47.25,4\n", false);
   const Reading reading = read_input("-i p.shp");
