@@ -69,13 +69,16 @@ bool LASreaderPLY::open(std::unique_ptr<ByteStreamIn> stream,
   if (point_count <= 0) return fail("ERROR: PLY file holds no vertices\n");
   const int64_t count = point_count;
 
-  std::string symbols;
+  parse_string_.clear();
   std::vector<TextColumn> columns;
   for (const Property& property : properties_) {
-    symbols += property.column.symbol;
-    columns.push_back(property.column);
+    const TextColumn& column = property.column;
+    const bool attribute = column.symbol == TextColumn::kAttribute;
+    parse_string_ +=
+        attribute ? format_text("(%zu)", column.attribute) : std::string(1, column.symbol);
+    columns.push_back(column);
   }
-  if (point_type == 0) point_type = point_type_of(symbols);
+  if (point_type == 0) point_type = point_type_of(parse_string_);
   const std::optional<std::vector<AttributeColumn>> attributes =
       declare_attributes(declarations_, header);
   if (!attributes || !set_point_format(point_type)) return fail();
@@ -86,7 +89,7 @@ bool LASreaderPLY::open(std::unique_ptr<ByteStreamIn> stream,
   if (populate_header && file_name && !populate()) return false;
   if (!next_point()) {
     stream_.reset();
-    return fail("ERROR: could not parse any lines with '%s'\n", symbols.c_str());
+    return fail("ERROR: could not parse any lines with '%s'\n", parse_string_.c_str());
   }
   if (binary_order_) first_point_ = point;
   first_point_pending_ = true;
@@ -200,8 +203,8 @@ bool LASreaderPLY::next_point() {
   while (stream_->read_line(line_)) {
     point.zero();
     if (parser_.parse(line_, point)) return true;
-    report("WARNING: cannot parse '%s' with the properties of the header. skipping ...\n",
-           line_.c_str());
+    report("WARNING: cannot parse '%s' with '%s'. skipping ...\n", line_.c_str(),
+           parse_string_.c_str());
   }
   return false;
 }

@@ -64,6 +64,7 @@ class LASreaderPLY : public ForeignReader {
   std::optional<std::string> file_name_;
   std::optional<std::endian> binary_order_;  // Nothing for text.
   std::vector<Property> properties_;
+  std::string parse_string_;  // Of the properties, for the messages.
   std::vector<AttributeDeclaration> declarations_;
   TextAdjustments intensity_;
   TextLineParser parser_;
