@@ -22,9 +22,10 @@ class ResidualCoder {
   ResidualCoder(RangeDecoder& decoder, uint32_t bits, uint32_t contexts,
                 uint32_t model_bits = kModelBits, uint32_t range = 0);
 
-  // Before every chunk: all models start afresh.
+  // Before every chunk: all models start afresh. `start` serves either side.
   void start_encoding() { reset_models(); }
   void start_decoding() { reset_models(); }
+  void start() { reset_models(); }
 
   void encode(int32_t prediction, int32_t value, uint32_t context = 0);
   int32_t decode(int32_t prediction, uint32_t context = 0);

@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <variant>
 
 #include "lib/codec/range_decoder.h"
 #include "lib/codec/range_encoder.h"
 #include "support/files.h"
+#include "support/random.h"
 
 namespace quorvel {
 namespace {
-
-// 32-bit draws.
-struct Random {
-  std::mt19937 engine;
-  explicit Random(uint32_t seed) : engine(seed) {}
-  uint32_t operator()() { return static_cast<uint32_t>(engine()); }
-};
 
 TEST(RangeEncoder, EmptyCodeIsOneByteAndThreeZeros) {
   MemoryByteStreamOut out;

@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 
 #include "lib/codec/residual_coder.h"
 #include "support/files.h"
+#include "support/random.h"
 
 namespace quorvel {
 namespace {
-
-// 32-bit draws.
-struct Random {
-  std::mt19937 engine;
-  explicit Random(uint32_t seed) : engine(seed) {}
-  uint32_t operator()() { return static_cast<uint32_t>(engine()); }
-};
 
 struct Coding {
   int32_t prediction;

@@ -46,7 +46,8 @@ Prediction predicted(uint32_t multiplier, int32_t last_difference) {
   return {product, multiplier < 10 ? 3U : multiplier < 50 ? 4U : 5U};
 }
 
-void update(GpsTime11StateV1& state, uint32_t multiplier, int32_t difference) {
+template <class Coder>
+void update(GpsTime11StateV1<Coder>& state, uint32_t multiplier, int32_t difference) {
   if (multiplier == 1) {
     state.last_difference = difference;
     state.extreme_counter = 0;
@@ -59,83 +60,78 @@ void update(GpsTime11StateV1& state, uint32_t multiplier, int32_t difference) {
 
 }  // namespace
 
-GpsTime11WriterV1::GpsTime11WriterV1(RangeEncoder& encoder)
-    : encoder_(encoder),
-      multiplier_model_(encoder.make_symbol_model(kMultiplierSymbols)),
-      first_difference_model_(encoder.make_symbol_model(kFirstDifferenceSymbols)),
-      residuals_(encoder, 32, kContexts) {}
+template <class Coder>
+GpsTime11StateV1<Coder>::GpsTime11StateV1(Coder& coder)
+    : multiplier_model(coder.make_symbol_model(kMultiplierSymbols)),
+      first_difference_model(coder.make_symbol_model(kFirstDifferenceSymbols)),
+      residuals(coder, 32, kContexts) {}
 
-void GpsTime11WriterV1::start_chunk(const uint8_t* item, uint32_t& /*context*/) {
-  multiplier_model_.reset();
-  first_difference_model_.reset();
-  residuals_.start_encoding();
-  state_ = {load<int64_t>(item), 0, 0};
+template <class Coder>
+void GpsTime11StateV1<Coder>::reset(const uint8_t* item) {
+  multiplier_model.reset();
+  first_difference_model.reset();
+  residuals.start();
+  last_time = load<int64_t>(item);
+  last_difference = 0;
+  extreme_counter = 0;
 }
 
+template struct GpsTime11StateV1<RangeEncoder>;
+template struct GpsTime11StateV1<RangeDecoder>;
+
 void GpsTime11WriterV1::write(const uint8_t* item, uint32_t& /*context*/) {
+  GpsTime11StateV1<RangeEncoder>& s = state_;
   const auto time = load<int64_t>(item);
-  const int64_t difference = difference_of(time, state_.last_time);
-  if (state_.last_difference == 0) {
+  const int64_t difference = difference_of(time, s.last_time);
+  if (s.last_difference == 0) {
     if (difference == 0) {
-      encoder_.encode_symbol(first_difference_model_, kFirstUnchanged);
+      encoder_.encode_symbol(s.first_difference_model, kFirstUnchanged);
     } else if (fits(difference)) {
-      encoder_.encode_symbol(first_difference_model_, kFirstDifference);
-      residuals_.encode(0, static_cast<int32_t>(difference));
-      state_.last_difference = static_cast<int32_t>(difference);
+      encoder_.encode_symbol(s.first_difference_model, kFirstDifference);
+      s.residuals.encode(0, static_cast<int32_t>(difference));
+      s.last_difference = static_cast<int32_t>(difference);
     } else {
-      encoder_.encode_symbol(first_difference_model_, kFirstRaw);
+      encoder_.encode_symbol(s.first_difference_model, kFirstRaw);
       encoder_.write_raw_u64(static_cast<uint64_t>(time));
     }
   } else if (difference == 0) {
-    encoder_.encode_symbol(multiplier_model_, kUnchangedTime);
+    encoder_.encode_symbol(s.multiplier_model, kUnchangedTime);
   } else if (fits(difference)) {
     const auto step = static_cast<int32_t>(difference);
-    const uint32_t multiplier = clamped_multiplier(step, state_.last_difference);
-    encoder_.encode_symbol(multiplier_model_, multiplier);
-    const Prediction prediction = predicted(multiplier, state_.last_difference);
-    residuals_.encode(prediction.value, step, prediction.context);
-    update(state_, multiplier, step);
+    const uint32_t multiplier = clamped_multiplier(step, s.last_difference);
+    encoder_.encode_symbol(s.multiplier_model, multiplier);
+    const Prediction prediction = predicted(multiplier, s.last_difference);
+    s.residuals.encode(prediction.value, step, prediction.context);
+    update(s, multiplier, step);
   } else {
-    encoder_.encode_symbol(multiplier_model_, kRawTime);
+    encoder_.encode_symbol(s.multiplier_model, kRawTime);
     encoder_.write_raw_u64(static_cast<uint64_t>(time));
   }
-  state_.last_time = time;
-}
-
-GpsTime11ReaderV1::GpsTime11ReaderV1(RangeDecoder& decoder)
-    : decoder_(decoder),
-      multiplier_model_(decoder.make_symbol_model(kMultiplierSymbols)),
-      first_difference_model_(decoder.make_symbol_model(kFirstDifferenceSymbols)),
-      residuals_(decoder, 32, kContexts) {}
-
-void GpsTime11ReaderV1::start_chunk(const uint8_t* item, uint32_t& /*context*/) {
-  multiplier_model_.reset();
-  first_difference_model_.reset();
-  residuals_.start_decoding();
-  state_ = {load<int64_t>(item), 0, 0};
+  s.last_time = time;
 }
 
 void GpsTime11ReaderV1::read(uint8_t* item, uint32_t& /*context*/) {
-  if (state_.last_difference == 0) {
-    const uint32_t symbol = decoder_.decode_symbol(first_difference_model_);
+  GpsTime11StateV1<RangeDecoder>& s = state_;
+  if (s.last_difference == 0) {
+    const uint32_t symbol = decoder_.decode_symbol(s.first_difference_model);
     if (symbol == kFirstDifference) {
-      state_.last_difference = residuals_.decode(0);
-      state_.last_time = plus(state_.last_time, state_.last_difference);
+      s.last_difference = s.residuals.decode(0);
+      s.last_time = plus(s.last_time, s.last_difference);
     } else if (symbol == kFirstRaw) {
-      state_.last_time = static_cast<int64_t>(decoder_.read_raw_u64());
+      s.last_time = static_cast<int64_t>(decoder_.read_raw_u64());
     }
   } else {
-    const uint32_t symbol = decoder_.decode_symbol(multiplier_model_);
+    const uint32_t symbol = decoder_.decode_symbol(s.multiplier_model);
     if (symbol == kRawTime) {
-      state_.last_time = static_cast<int64_t>(decoder_.read_raw_u64());
+      s.last_time = static_cast<int64_t>(decoder_.read_raw_u64());
     } else if (symbol != kUnchangedTime) {
-      const Prediction prediction = predicted(symbol, state_.last_difference);
-      const int32_t step = residuals_.decode(prediction.value, prediction.context);
-      update(state_, symbol, step);
-      state_.last_time = plus(state_.last_time, step);
+      const Prediction prediction = predicted(symbol, s.last_difference);
+      const int32_t step = s.residuals.decode(prediction.value, prediction.context);
+      update(s, symbol, step);
+      s.last_time = plus(s.last_time, step);
     }
   }
-  store(item, state_.last_time);
+  store(item, s.last_time);
 }
 
 void GpsTime11WriterV2::start_chunk(const uint8_t* item, uint32_t& /*context*/) {

@@ -10,8 +10,15 @@ namespace quorvel {
 
 // The GPSTIME11 item: the 8 bytes of a double, coded as the integer with the same bytes.
 
-// Version 1 follows one sequence of times.
+// What both sides of version 1 keep: it follows one sequence of times.
+template <class Coder>
 struct GpsTime11StateV1 {
+  explicit GpsTime11StateV1(Coder& coder);
+  void reset(const uint8_t* item);
+
+  SymbolModel multiplier_model;
+  SymbolModel first_difference_model;  // While the last difference is 0.
+  ResidualCoder residuals;
   int64_t last_time = 0;
   int32_t last_difference = 0;
   int32_t extreme_counter = 0;
@@ -19,30 +26,24 @@ struct GpsTime11StateV1 {
 
 class GpsTime11WriterV1 final : public CompressedItemWriter {
  public:
-  explicit GpsTime11WriterV1(RangeEncoder& encoder);
+  explicit GpsTime11WriterV1(RangeEncoder& encoder) : encoder_(encoder), state_(encoder) {}
   void write(const uint8_t* item, uint32_t& context) override;
-  void start_chunk(const uint8_t* item, uint32_t& context) override;
+  void start_chunk(const uint8_t* item, uint32_t& /*context*/) override { state_.reset(item); }
 
  private:
   RangeEncoder& encoder_;
-  SymbolModel multiplier_model_;
-  SymbolModel first_difference_model_;
-  ResidualCoder residuals_;
-  GpsTime11StateV1 state_;
+  GpsTime11StateV1<RangeEncoder> state_;
 };
 
 class GpsTime11ReaderV1 final : public CompressedItemReader {
  public:
-  explicit GpsTime11ReaderV1(RangeDecoder& decoder);
+  explicit GpsTime11ReaderV1(RangeDecoder& decoder) : decoder_(decoder), state_(decoder) {}
   void read(uint8_t* item, uint32_t& context) override;
-  void start_chunk(const uint8_t* item, uint32_t& context) override;
+  void start_chunk(const uint8_t* item, uint32_t& /*context*/) override { state_.reset(item); }
 
  private:
   RangeDecoder& decoder_;
-  SymbolModel multiplier_model_;
-  SymbolModel first_difference_model_;
-  ResidualCoder residuals_;
-  GpsTime11StateV1 state_;
+  GpsTime11StateV1<RangeDecoder> state_;
 };
 
 // Version 2 follows up to four interleaved sequences.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 #include "lib/model/stream/byte_order.h"
 
@@ -24,6 +25,9 @@ constexpr uint8_t kReturnContext[8][8] = {
     {11, 6, 7, 8, 9, 13, 13, 12},    {10, 10, 11, 12, 13, 14, 14, 13},
     {9, 10, 11, 12, 13, 14, 15, 14}, {8, 9, 10, 11, 12, 13, 14, 15},
 };
+
+template <class Coder>
+constexpr bool kDecoding = std::is_same_v<Coder, RangeDecoder>;
 
 int32_t minus(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
@@ -72,267 +76,231 @@ struct ReturnContext {
 
 }  // namespace
 
-Point10WriterV1::Point10WriterV1(RangeEncoder& encoder)
-    : encoder_(encoder),
-      dx_(encoder, 32, 1),
-      dy_(encoder, 32, 20),
-      z_(encoder, 32, 20),
-      intensity_(encoder, 16, 1),
-      scan_angle_(encoder, 8, 2),
-      point_source_(encoder, 16, 1),
-      changed_(encoder.make_symbol_model(64)),
-      returns_(256, 256, false),
-      classification_(256, 256, false),
-      user_data_(256, 256, false) {}
+template <class Coder>
+Point10StateV1<Coder>::Point10StateV1(Coder& coder)
+    : dx(coder, 32, 1),
+      dy(coder, 32, 20),
+      z(coder, 32, 20),
+      intensity(coder, 16, 1),
+      scan_angle(coder, 8, 2),
+      point_source(coder, 16, 1),
+      changed(coder.make_symbol_model(64)),
+      returns(256, 256, kDecoding<Coder>),
+      classification(256, 256, kDecoding<Coder>),
+      user_data(256, 256, kDecoding<Coder>) {}
 
-void Point10WriterV1::start_chunk(const uint8_t* item, uint32_t& /*context*/) {
-  for (ResidualCoder* coder : {&dx_, &dy_, &z_, &intensity_, &scan_angle_, &point_source_}) {
-    coder->start_encoding();
+template <class Coder>
+void Point10StateV1<Coder>::reset(const uint8_t* item) {
+  for (ResidualCoder* coder : {&dx, &dy, &z, &intensity, &scan_angle, &point_source}) {
+    coder->start();
   }
-  changed_.reset();
-  returns_.reset();
-  classification_.reset();
-  user_data_.reset();
-  last_dx_ = {};
-  last_dy_ = {};
-  ring_ = 0;
-  last_ = load<Point10>(item);
+  changed.reset();
+  returns.reset();
+  classification.reset();
+  user_data.reset();
+  last_dx = {};
+  last_dy = {};
+  ring = 0;
+  last = load<Point10>(item);
 }
+
+template struct Point10StateV1<RangeEncoder>;
+template struct Point10StateV1<RangeDecoder>;
 
 void Point10WriterV1::write(const uint8_t* item, uint32_t& /*context*/) {
+  Point10StateV1<RangeEncoder>& s = state_;
   const auto point = load<Point10>(item);
-  const int32_t dx = minus(point.x, last_.x);
-  dx_.encode(median_of_three(last_dx_), dx);
-  const uint32_t k = dx_.last_class();
-  const int32_t dy = minus(point.y, last_.y);
-  dy_.encode(median_of_three(last_dy_), dy, std::min(k, 19U));
-  const uint32_t k2 = (k + dy_.last_class()) / 2;
-  z_.encode(last_.z, point.z, std::min(k2, 19U));
+  const int32_t dx = minus(point.x, s.last.x);
+  s.dx.encode(median_of_three(s.last_dx), dx);
+  const uint32_t k = s.dx.last_class();
+  const int32_t dy = minus(point.y, s.last.y);
+  s.dy.encode(median_of_three(s.last_dy), dy, std::min(k, 19U));
+  const uint32_t k2 = (k + s.dy.last_class()) / 2;
+  s.z.encode(s.last.z, point.z, std::min(k2, 19U));
 
-  const uint32_t changed = changed_bits_v1(last_, point);
-  encoder_.encode_symbol(changed_, changed);
-  if ((changed & kV1Intensity) != 0) intensity_.encode(last_.intensity, point.intensity);
-  if ((changed & kV1Returns) != 0) encoder_.encode_symbol(returns_[last_.returns], point.returns);
+  const uint32_t changed = changed_bits_v1(s.last, point);
+  encoder_.encode_symbol(s.changed, changed);
+  if ((changed & kV1Intensity) != 0) s.intensity.encode(s.last.intensity, point.intensity);
+  if ((changed & kV1Returns) != 0) encoder_.encode_symbol(s.returns[s.last.returns], point.returns);
   if ((changed & kV1Classification) != 0) {
-    encoder_.encode_symbol(classification_[last_.classification], point.classification);
+    encoder_.encode_symbol(s.classification[s.last.classification], point.classification);
   }
   if ((changed & kV1ScanAngle) != 0) {
-    scan_angle_.encode(last_.scan_angle_rank, point.scan_angle_rank, k2 < 3 ? 1 : 0);
+    s.scan_angle.encode(s.last.scan_angle_rank, point.scan_angle_rank, k2 < 3 ? 1 : 0);
   }
   if ((changed & kV1UserData) != 0) {
-    encoder_.encode_symbol(user_data_[last_.user_data], point.user_data);
+    encoder_.encode_symbol(s.user_data[s.last.user_data], point.user_data);
   }
   if ((changed & kV1PointSource) != 0) {
-    point_source_.encode(last_.point_source_ID, point.point_source_ID);
+    s.point_source.encode(s.last.point_source_ID, point.point_source_ID);
   }
-  last_dx_[ring_] = dx;
-  last_dy_[ring_] = dy;
-  ring_ = (ring_ + 1) % last_dx_.size();
-  last_ = point;
-}
-
-Point10ReaderV1::Point10ReaderV1(RangeDecoder& decoder)
-    : decoder_(decoder),
-      dx_(decoder, 32, 1),
-      dy_(decoder, 32, 20),
-      z_(decoder, 32, 20),
-      intensity_(decoder, 16, 1),
-      scan_angle_(decoder, 8, 2),
-      point_source_(decoder, 16, 1),
-      changed_(decoder.make_symbol_model(64)),
-      returns_(256, 256, true),
-      classification_(256, 256, true),
-      user_data_(256, 256, true) {}
-
-void Point10ReaderV1::start_chunk(const uint8_t* item, uint32_t& /*context*/) {
-  for (ResidualCoder* coder : {&dx_, &dy_, &z_, &intensity_, &scan_angle_, &point_source_}) {
-    coder->start_decoding();
-  }
-  changed_.reset();
-  returns_.reset();
-  classification_.reset();
-  user_data_.reset();
-  last_dx_ = {};
-  last_dy_ = {};
-  ring_ = 0;
-  last_ = load<Point10>(item);
+  s.last_dx[s.ring] = dx;
+  s.last_dy[s.ring] = dy;
+  s.ring = (s.ring + 1) % s.last_dx.size();
+  s.last = point;
 }
 
 void Point10ReaderV1::read(uint8_t* item, uint32_t& /*context*/) {
-  Point10 point = last_;
-  const int32_t dx = dx_.decode(median_of_three(last_dx_));
-  point.x = plus(last_.x, dx);
-  const uint32_t k = dx_.last_class();
-  const int32_t dy = dy_.decode(median_of_three(last_dy_), std::min(k, 19U));
-  point.y = plus(last_.y, dy);
-  const uint32_t k2 = (k + dy_.last_class()) / 2;
-  point.z = z_.decode(last_.z, std::min(k2, 19U));
+  Point10StateV1<RangeDecoder>& s = state_;
+  Point10 point = s.last;
+  const int32_t dx = s.dx.decode(median_of_three(s.last_dx));
+  point.x = plus(s.last.x, dx);
+  const uint32_t k = s.dx.last_class();
+  const int32_t dy = s.dy.decode(median_of_three(s.last_dy), std::min(k, 19U));
+  point.y = plus(s.last.y, dy);
+  const uint32_t k2 = (k + s.dy.last_class()) / 2;
+  point.z = s.z.decode(s.last.z, std::min(k2, 19U));
 
-  const uint32_t changed = decoder_.decode_symbol(changed_);
+  const uint32_t changed = decoder_.decode_symbol(s.changed);
   if ((changed & kV1Intensity) != 0) {
-    point.intensity = static_cast<uint16_t>(intensity_.decode(last_.intensity));
+    point.intensity = static_cast<uint16_t>(s.intensity.decode(s.last.intensity));
   }
   if ((changed & kV1Returns) != 0) {
-    point.returns = static_cast<uint8_t>(decoder_.decode_symbol(returns_[last_.returns]));
+    point.returns = static_cast<uint8_t>(decoder_.decode_symbol(s.returns[s.last.returns]));
   }
   if ((changed & kV1Classification) != 0) {
     point.classification =
-        static_cast<uint8_t>(decoder_.decode_symbol(classification_[last_.classification]));
+        static_cast<uint8_t>(decoder_.decode_symbol(s.classification[s.last.classification]));
   }
   if ((changed & kV1ScanAngle) != 0) {
     point.scan_angle_rank =
-        static_cast<uint8_t>(scan_angle_.decode(last_.scan_angle_rank, k2 < 3 ? 1 : 0));
+        static_cast<uint8_t>(s.scan_angle.decode(s.last.scan_angle_rank, k2 < 3 ? 1 : 0));
   }
   if ((changed & kV1UserData) != 0) {
-    point.user_data = static_cast<uint8_t>(decoder_.decode_symbol(user_data_[last_.user_data]));
+    point.user_data = static_cast<uint8_t>(decoder_.decode_symbol(s.user_data[s.last.user_data]));
   }
   if ((changed & kV1PointSource) != 0) {
-    point.point_source_ID = static_cast<uint16_t>(point_source_.decode(last_.point_source_ID));
+    point.point_source_ID = static_cast<uint16_t>(s.point_source.decode(s.last.point_source_ID));
   }
-  last_dx_[ring_] = dx;
-  last_dy_[ring_] = dy;
-  ring_ = (ring_ + 1) % last_dx_.size();
-  last_ = point;
+  s.last_dx[s.ring] = dx;
+  s.last_dy[s.ring] = dy;
+  s.ring = (s.ring + 1) % s.last_dx.size();
+  s.last = point;
   store(item, point);
 }
 
-Point10WriterV2::Point10WriterV2(RangeEncoder& encoder)
-    : encoder_(encoder),
-      changed_(encoder.make_symbol_model(64)),
-      intensity_(encoder, 16, 4),
-      scan_angle_{{encoder.make_symbol_model(256), encoder.make_symbol_model(256)}},
-      point_source_(encoder, 16, 1),
-      returns_(256, 256, false),
-      classification_(256, 256, false),
-      user_data_(256, 256, false),
-      dx_(encoder, 32, 2),
-      dy_(encoder, 32, 22),
-      z_(encoder, 32, 20) {}
+template <class Coder>
+Point10StateV2<Coder>::Point10StateV2(Coder& coder)
+    : changed(coder.make_symbol_model(64)),
+      intensity(coder, 16, 4),
+      scan_angle{{coder.make_symbol_model(256), coder.make_symbol_model(256)}},
+      point_source(coder, 16, 1),
+      returns(256, 256, kDecoding<Coder>),
+      classification(256, 256, kDecoding<Coder>),
+      user_data(256, 256, kDecoding<Coder>),
+      dx(coder, 32, 2),
+      dy(coder, 32, 22),
+      z(coder, 32, 20) {}
 
-void Point10WriterV2::start_chunk(const uint8_t* item, uint32_t& /*context*/) {
-  changed_.reset();
-  for (ResidualCoder* coder : {&intensity_, &point_source_, &dx_, &dy_, &z_}) {
-    coder->start_encoding();
-  }
-  for (SymbolModel& model : scan_angle_) model.reset();
-  returns_.reset();
-  classification_.reset();
-  user_data_.reset();
-  contexts_.reset();
-  last_ = load<Point10>(item);
+template <class Coder>
+void Point10StateV2<Coder>::reset(const uint8_t* item) {
+  changed.reset();
+  for (ResidualCoder* coder : {&intensity, &point_source, &dx, &dy, &z}) coder->start();
+  for (SymbolModel& model : scan_angle) model.reset();
+  returns.reset();
+  classification.reset();
+  user_data.reset();
+  for (MedianWindow& window : x_windows) window.reset();
+  for (MedianWindow& window : y_windows) window.reset();
+  last_intensity = {};
+  last_height = {};
+  last = load<Point10>(item);
 }
 
+template struct Point10StateV2<RangeEncoder>;
+template struct Point10StateV2<RangeDecoder>;
+
 void Point10WriterV2::write(const uint8_t* item, uint32_t& /*context*/) {
+  Point10StateV2<RangeEncoder>& s = state_;
   const auto point = load<Point10>(item);
   const ReturnContext returns(point.returns);
-  uint16_t& last_intensity = contexts_.last_intensity[returns.m];
-  const uint32_t changed = (point.returns != last_.returns ? kV2Returns : 0) |
+  uint16_t& last_intensity = s.last_intensity[returns.m];
+  const uint32_t changed = (point.returns != s.last.returns ? kV2Returns : 0) |
                            (point.intensity != last_intensity ? kV2Intensity : 0) |
-                           (point.classification != last_.classification ? kV2Classification : 0) |
-                           (point.scan_angle_rank != last_.scan_angle_rank ? kV2ScanAngle : 0) |
-                           (point.user_data != last_.user_data ? kV2UserData : 0) |
-                           (point.point_source_ID != last_.point_source_ID ? kV2PointSource : 0);
-  encoder_.encode_symbol(changed_, changed);
-  if ((changed & kV2Returns) != 0) encoder_.encode_symbol(returns_[last_.returns], point.returns);
+                           (point.classification != s.last.classification ? kV2Classification : 0) |
+                           (point.scan_angle_rank != s.last.scan_angle_rank ? kV2ScanAngle : 0) |
+                           (point.user_data != s.last.user_data ? kV2UserData : 0) |
+                           (point.point_source_ID != s.last.point_source_ID ? kV2PointSource : 0);
+  encoder_.encode_symbol(s.changed, changed);
+  if ((changed & kV2Returns) != 0) encoder_.encode_symbol(s.returns[s.last.returns], point.returns);
   if ((changed & kV2Intensity) != 0) {
-    intensity_.encode(last_intensity, point.intensity, returns.intensity_context());
+    s.intensity.encode(last_intensity, point.intensity, returns.intensity_context());
     last_intensity = point.intensity;
   }
   if ((changed & kV2Classification) != 0) {
-    encoder_.encode_symbol(classification_[last_.classification], point.classification);
+    encoder_.encode_symbol(s.classification[s.last.classification], point.classification);
   }
   if ((changed & kV2ScanAngle) != 0) {
-    encoder_.encode_symbol(scan_angle_[(point.returns & kScanDirectionBit) != 0 ? 1 : 0],
-                           (point.scan_angle_rank - last_.scan_angle_rank) & 0xFFU);
+    encoder_.encode_symbol(s.scan_angle[(point.returns & kScanDirectionBit) != 0 ? 1 : 0],
+                           (point.scan_angle_rank - s.last.scan_angle_rank) & 0xFFU);
   }
   if ((changed & kV2UserData) != 0) {
-    encoder_.encode_symbol(user_data_[last_.user_data], point.user_data);
+    encoder_.encode_symbol(s.user_data[s.last.user_data], point.user_data);
   }
   if ((changed & kV2PointSource) != 0) {
-    point_source_.encode(last_.point_source_ID, point.point_source_ID);
+    s.point_source.encode(s.last.point_source_ID, point.point_source_ID);
   }
 
-  const int32_t dx = minus(point.x, last_.x);
-  dx_.encode(contexts_.x_windows[returns.m].median(), dx, returns.x_context());
-  contexts_.x_windows[returns.m].add(dx);
-  const int32_t dy = minus(point.y, last_.y);
-  dy_.encode(contexts_.y_windows[returns.m].median(), dy, returns.y_context(dx_.last_class()));
-  contexts_.y_windows[returns.m].add(dy);
-  int32_t& last_height = contexts_.last_height[returns.l];
-  z_.encode(last_height, point.z, returns.z_context((dx_.last_class() + dy_.last_class()) / 2));
+  const int32_t dx = minus(point.x, s.last.x);
+  s.dx.encode(s.x_windows[returns.m].median(), dx, returns.x_context());
+  s.x_windows[returns.m].add(dx);
+  const int32_t dy = minus(point.y, s.last.y);
+  s.dy.encode(s.y_windows[returns.m].median(), dy, returns.y_context(s.dx.last_class()));
+  s.y_windows[returns.m].add(dy);
+  int32_t& last_height = s.last_height[returns.l];
+  s.z.encode(last_height, point.z, returns.z_context((s.dx.last_class() + s.dy.last_class()) / 2));
   last_height = point.z;
-  last_ = point;
+  s.last = point;
 }
 
-Point10ReaderV2::Point10ReaderV2(RangeDecoder& decoder)
-    : decoder_(decoder),
-      changed_(decoder.make_symbol_model(64)),
-      intensity_(decoder, 16, 4),
-      scan_angle_{{decoder.make_symbol_model(256), decoder.make_symbol_model(256)}},
-      point_source_(decoder, 16, 1),
-      returns_(256, 256, true),
-      classification_(256, 256, true),
-      user_data_(256, 256, true),
-      dx_(decoder, 32, 2),
-      dy_(decoder, 32, 22),
-      z_(decoder, 32, 20) {}
-
 void Point10ReaderV2::start_chunk(const uint8_t* item, uint32_t& /*context*/) {
-  changed_.reset();
-  for (ResidualCoder* coder : {&intensity_, &point_source_, &dx_, &dy_, &z_}) {
-    coder->start_decoding();
-  }
-  for (SymbolModel& model : scan_angle_) model.reset();
-  returns_.reset();
-  classification_.reset();
-  user_data_.reset();
-  contexts_.reset();
-  last_ = load<Point10>(item);
+  state_.reset(item);
   // The intensity is predicted from that of its context, which starts at 0.
-  last_.intensity = 0;
+  state_.last.intensity = 0;
 }
 
 void Point10ReaderV2::read(uint8_t* item, uint32_t& /*context*/) {
-  Point10 point = last_;
-  const uint32_t changed = decoder_.decode_symbol(changed_);
+  Point10StateV2<RangeDecoder>& s = state_;
+  Point10 point = s.last;
+  const uint32_t changed = decoder_.decode_symbol(s.changed);
   if ((changed & kV2Returns) != 0) {
-    point.returns = static_cast<uint8_t>(decoder_.decode_symbol(returns_[last_.returns]));
+    point.returns = static_cast<uint8_t>(decoder_.decode_symbol(s.returns[s.last.returns]));
   }
   const ReturnContext returns(point.returns);
-  uint16_t& last_intensity = contexts_.last_intensity[returns.m];
+  uint16_t& last_intensity = s.last_intensity[returns.m];
   if ((changed & kV2Intensity) != 0) {
     last_intensity =
-        static_cast<uint16_t>(intensity_.decode(last_intensity, returns.intensity_context()));
+        static_cast<uint16_t>(s.intensity.decode(last_intensity, returns.intensity_context()));
   }
   point.intensity = last_intensity;
   if ((changed & kV2Classification) != 0) {
     point.classification =
-        static_cast<uint8_t>(decoder_.decode_symbol(classification_[last_.classification]));
+        static_cast<uint8_t>(decoder_.decode_symbol(s.classification[s.last.classification]));
   }
   if ((changed & kV2ScanAngle) != 0) {
     const uint32_t step =
-        decoder_.decode_symbol(scan_angle_[(point.returns & kScanDirectionBit) != 0 ? 1 : 0]);
-    point.scan_angle_rank = static_cast<uint8_t>(last_.scan_angle_rank + step);
+        decoder_.decode_symbol(s.scan_angle[(point.returns & kScanDirectionBit) != 0 ? 1 : 0]);
+    point.scan_angle_rank = static_cast<uint8_t>(s.last.scan_angle_rank + step);
   }
   if ((changed & kV2UserData) != 0) {
-    point.user_data = static_cast<uint8_t>(decoder_.decode_symbol(user_data_[last_.user_data]));
+    point.user_data = static_cast<uint8_t>(decoder_.decode_symbol(s.user_data[s.last.user_data]));
   }
   if ((changed & kV2PointSource) != 0) {
-    point.point_source_ID = static_cast<uint16_t>(point_source_.decode(last_.point_source_ID));
+    point.point_source_ID = static_cast<uint16_t>(s.point_source.decode(s.last.point_source_ID));
   }
 
-  const int32_t dx = dx_.decode(contexts_.x_windows[returns.m].median(), returns.x_context());
-  contexts_.x_windows[returns.m].add(dx);
-  point.x = plus(last_.x, dx);
+  const int32_t dx = s.dx.decode(s.x_windows[returns.m].median(), returns.x_context());
+  s.x_windows[returns.m].add(dx);
+  point.x = plus(s.last.x, dx);
   const int32_t dy =
-      dy_.decode(contexts_.y_windows[returns.m].median(), returns.y_context(dx_.last_class()));
-  contexts_.y_windows[returns.m].add(dy);
-  point.y = plus(last_.y, dy);
-  int32_t& last_height = contexts_.last_height[returns.l];
+      s.dy.decode(s.y_windows[returns.m].median(), returns.y_context(s.dx.last_class()));
+  s.y_windows[returns.m].add(dy);
+  point.y = plus(s.last.y, dy);
+  int32_t& last_height = s.last_height[returns.l];
   last_height =
-      z_.decode(last_height, returns.z_context((dx_.last_class() + dy_.last_class()) / 2));
+      s.z.decode(last_height, returns.z_context((s.dx.last_class() + s.dy.last_class()) / 2));
   point.z = last_height;
-  last_ = point;
+  s.last = point;
   store(item, point);
 }
 

@@ -24,85 +24,83 @@ struct Point10 {
 #pragma pack(pop)
 static_assert(sizeof(Point10) == 20);
 
-// Version 1: coordinates predicted by the median of the last three differences.
+// What both sides of version 1 keep: the coordinates are predicted by the median of the last three
+// differences.
+template <class Coder>
+struct Point10StateV1 {
+  explicit Point10StateV1(Coder& coder);
+  void reset(const uint8_t* item);
+
+  ResidualCoder dx, dy, z, intensity, scan_angle, point_source;
+  SymbolModel changed;
+  LazySymbolModels returns, classification, user_data;
+  std::array<int32_t, 3> last_dx{}, last_dy{};
+  size_t ring = 0;
+  Point10 last{};
+};
+
 class Point10WriterV1 final : public CompressedItemWriter {
  public:
-  explicit Point10WriterV1(RangeEncoder& encoder);
+  explicit Point10WriterV1(RangeEncoder& encoder) : encoder_(encoder), state_(encoder) {}
   void write(const uint8_t* item, uint32_t& context) override;
-  void start_chunk(const uint8_t* item, uint32_t& context) override;
+  void start_chunk(const uint8_t* item, uint32_t& /*context*/) override { state_.reset(item); }
 
  private:
   RangeEncoder& encoder_;
-  ResidualCoder dx_, dy_, z_, intensity_, scan_angle_, point_source_;
-  SymbolModel changed_;
-  LazySymbolModels returns_, classification_, user_data_;
-  std::array<int32_t, 3> last_dx_{}, last_dy_{};
-  size_t ring_ = 0;
-  Point10 last_{};
+  Point10StateV1<RangeEncoder> state_;
 };
 
 class Point10ReaderV1 final : public CompressedItemReader {
  public:
-  explicit Point10ReaderV1(RangeDecoder& decoder);
+  explicit Point10ReaderV1(RangeDecoder& decoder) : decoder_(decoder), state_(decoder) {}
   void read(uint8_t* item, uint32_t& context) override;
-  void start_chunk(const uint8_t* item, uint32_t& context) override;
+  void start_chunk(const uint8_t* item, uint32_t& /*context*/) override { state_.reset(item); }
 
  private:
   RangeDecoder& decoder_;
-  ResidualCoder dx_, dy_, z_, intensity_, scan_angle_, point_source_;
-  SymbolModel changed_;
-  LazySymbolModels returns_, classification_, user_data_;
-  std::array<int32_t, 3> last_dx_{}, last_dy_{};
-  size_t ring_ = 0;
-  Point10 last_{};
+  Point10StateV1<RangeDecoder> state_;
 };
 
-// What version 2 keeps for the contexts chosen by the return number and the number of returns.
-struct Point10Contexts {
+// What both sides of version 2 keep: the return structure chooses the predictions and the models.
+template <class Coder>
+struct Point10StateV2 {
   static constexpr size_t kReturnContexts = 16, kHeightLevels = 8;
 
+  explicit Point10StateV2(Coder& coder);
+  void reset(const uint8_t* item);
+
+  SymbolModel changed;
+  ResidualCoder intensity;
+  std::array<SymbolModel, 2> scan_angle;  // One per scan direction.
+  ResidualCoder point_source;
+  LazySymbolModels returns, classification, user_data;
+  ResidualCoder dx, dy, z;
   std::array<MedianWindow, kReturnContexts> x_windows, y_windows;
   std::array<uint16_t, kReturnContexts> last_intensity{};
   std::array<int32_t, kHeightLevels> last_height{};
-
-  void reset() { *this = {}; }
+  Point10 last{};
 };
 
-// Version 2: the return structure chooses the predictions and the models.
 class Point10WriterV2 final : public CompressedItemWriter {
  public:
-  explicit Point10WriterV2(RangeEncoder& encoder);
+  explicit Point10WriterV2(RangeEncoder& encoder) : encoder_(encoder), state_(encoder) {}
   void write(const uint8_t* item, uint32_t& context) override;
-  void start_chunk(const uint8_t* item, uint32_t& context) override;
+  void start_chunk(const uint8_t* item, uint32_t& /*context*/) override { state_.reset(item); }
 
  private:
   RangeEncoder& encoder_;
-  SymbolModel changed_;
-  ResidualCoder intensity_;
-  std::array<SymbolModel, 2> scan_angle_;  // One per scan direction.
-  ResidualCoder point_source_;
-  LazySymbolModels returns_, classification_, user_data_;
-  ResidualCoder dx_, dy_, z_;
-  Point10Contexts contexts_;
-  Point10 last_{};
+  Point10StateV2<RangeEncoder> state_;
 };
 
 class Point10ReaderV2 final : public CompressedItemReader {
  public:
-  explicit Point10ReaderV2(RangeDecoder& decoder);
+  explicit Point10ReaderV2(RangeDecoder& decoder) : decoder_(decoder), state_(decoder) {}
   void read(uint8_t* item, uint32_t& context) override;
   void start_chunk(const uint8_t* item, uint32_t& context) override;
 
  private:
   RangeDecoder& decoder_;
-  SymbolModel changed_;
-  ResidualCoder intensity_;
-  std::array<SymbolModel, 2> scan_angle_;
-  ResidualCoder point_source_;
-  LazySymbolModels returns_, classification_, user_data_;
-  ResidualCoder dx_, dy_, z_;
-  Point10Contexts contexts_;
-  Point10 last_{};
+  Point10StateV2<RangeDecoder> state_;
 };
 
 }  // namespace quorvel

@@ -21,40 +21,36 @@ void set_byte(Rgb& colour, uint32_t i, int value) {
 
 }  // namespace
 
-Rgb12WriterV1::Rgb12WriterV1(RangeEncoder& encoder)
-    : encoder_(encoder), changed_(encoder.make_symbol_model(64)), bytes_(encoder, 8, 6) {}
-
-void Rgb12WriterV1::start_chunk(const uint8_t* item, uint32_t& /*context*/) {
-  changed_.reset();
-  bytes_.start_encoding();
-  last_ = load<Rgb>(item);
+template <class Coder>
+void Rgb12StateV1<Coder>::reset(const uint8_t* item) {
+  changed.reset();
+  bytes.start();
+  last = load<Rgb>(item);
 }
+
+template struct Rgb12StateV1<RangeEncoder>;
+template struct Rgb12StateV1<RangeDecoder>;
 
 void Rgb12WriterV1::write(const uint8_t* item, uint32_t& /*context*/) {
   const auto colour = load<Rgb>(item);
-  const uint32_t changed = changed_colour_bytes(last_, colour);
-  encoder_.encode_symbol(changed_, changed);
+  const uint32_t changed = changed_colour_bytes(state_.last, colour);
+  encoder_.encode_symbol(state_.changed, changed);
   for (uint32_t i = 0; i < kColourBytes; ++i) {
-    if ((changed >> i & 1) != 0) bytes_.encode(byte_of(last_, i), byte_of(colour, i), i);
+    if ((changed >> i & 1) != 0) {
+      state_.bytes.encode(byte_of(state_.last, i), byte_of(colour, i), i);
+    }
   }
-  last_ = colour;
-}
-
-Rgb12ReaderV1::Rgb12ReaderV1(RangeDecoder& decoder)
-    : decoder_(decoder), changed_(decoder.make_symbol_model(64)), bytes_(decoder, 8, 6) {}
-
-void Rgb12ReaderV1::start_chunk(const uint8_t* item, uint32_t& /*context*/) {
-  changed_.reset();
-  bytes_.start_decoding();
-  last_ = load<Rgb>(item);
+  state_.last = colour;
 }
 
 void Rgb12ReaderV1::read(uint8_t* item, uint32_t& /*context*/) {
-  const uint32_t changed = decoder_.decode_symbol(changed_);
+  const uint32_t changed = decoder_.decode_symbol(state_.changed);
   for (uint32_t i = 0; i < kColourBytes; ++i) {
-    if ((changed >> i & 1) != 0) set_byte(last_, i, bytes_.decode(byte_of(last_, i), i));
+    if ((changed >> i & 1) != 0) {
+      set_byte(state_.last, i, state_.bytes.decode(byte_of(state_.last, i), i));
+    }
   }
-  store(item, last_);
+  store(item, state_.last);
 }
 
 void Rgb12WriterV2::start_chunk(const uint8_t* item, uint32_t& /*context*/) {

@@ -30,22 +30,26 @@ ChunkTable read_chunk_table(ByteStreamIn& stream, int64_t table_position, int64_
       throw CorruptData();
     }
     const uint32_t number_chunks = stream.read_le<uint32_t>();
-    // Every chunk begins with a point stored raw.
-    if (number_chunks > (table_position - first_chunk) / std::max<int64_t>(point_size, 1)) {
-      throw CorruptData();
-    }
+    // Every chunk begins with a point stored raw, and all end before the table.
+    const int64_t smallest_chunk = std::max<int64_t>(point_size, 1);
+    if (number_chunks > (table_position - first_chunk) / smallest_chunk) throw CorruptData();
     if (number_chunks > 0) {
       RangeDecoder decoder;
       decoder.start(stream);
       ResidualCoder coder(decoder, kEntryBits, kEntryContexts);
       coder.start_decoding();
       Entry last{0, 0};
+      int64_t end = first_chunk;
       entries.reserve(number_chunks);
       for (uint32_t i = 0; i < number_chunks; ++i) {
         Entry entry{0, 0};
         if (varying_sizes) entry.points = coder.decode(last.points, kCountContext);
         entry.bytes = coder.decode(last.bytes, kLengthContext);
-        if (entry.bytes <= 0 || (varying_sizes && entry.points <= 0)) throw CorruptData();
+        end += entry.bytes;
+        if (entry.bytes < smallest_chunk || end > table_position ||
+            (varying_sizes && entry.points <= 0)) {
+          throw CorruptData();
+        }
         entries.push_back(last = entry);
       }
       decoder.finish();

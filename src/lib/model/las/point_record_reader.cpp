@@ -12,11 +12,7 @@ namespace quorvel {
 
 bool PointRecordReader::setup(std::span<const LASitem> items, const QuenzaSetup* compression) {
   items_.assign(items.begin(), items.end());
-  offsets_.clear();
-  for (size_t offset = 0; const LASitem& item : items) {
-    offsets_.push_back(offset);
-    offset += item.size;
-  }
+  offsets_ = item_offsets(items);
   record_.assign(record_size(items), 0);
   readers_.clear();
   decoder_.reset();

@@ -8,11 +8,7 @@ namespace quorvel {
 
 bool PointRecordWriter::setup(std::span<const LASitem> items, const QuenzaSetup* compression) {
   items_.assign(items.begin(), items.end());
-  offsets_.clear();
-  for (size_t offset = 0; const LASitem& item : items) {
-    offsets_.push_back(offset);
-    offset += item.size;
-  }
+  offsets_ = item_offsets(items);
   record_.assign(record_size(items), 0);
   writers_.clear();
   encoder_.reset();

@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "lib/model/las/chunk_table.h"
 #include "lib/model/las/las_reader.h"
 #include "lib/model/las/point_record_reader.h"
@@ -11,6 +9,7 @@
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"
+#include "support/random.h"
 
 namespace quorvel {
 namespace {
@@ -187,11 +186,12 @@ TEST(LazReader, EndsCleanlyOnCutOrDamagedFiles) {
         EXPECT_NE(outcome.messages, "") << size;
       }
     }
-    std::mt19937 random(5);
+    Random random(5);
     for (int trial = 0; trial < 100; ++trial) {
       Bytes damaged = file;
       for (int flip = 0; flip < 3; ++flip) {
-        damaged[random() % file.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+        damaged[random.below(static_cast<uint32_t>(file.size()))] ^=
+            static_cast<uint8_t>(1 + random.below(255));
       }
       const Outcome outcome = read_file_bytes(damaged);
       EXPECT_LE(outcome.records.size(), announced);

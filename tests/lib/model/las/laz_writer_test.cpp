@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "lib/model/las/chunk_table.h"
 #include "lib/model/las/las_reader.h"
 #include "lib/model/las/las_writer.h"
@@ -10,17 +8,10 @@
 #include "lib/model/point/raw_items.h"
 #include "support/files.h"
 #include "support/points.h"
+#include "support/random.h"
 
 namespace quorvel {
 namespace {
-
-// 32-bit draws.
-struct Random {
-  std::mt19937 engine;
-  explicit Random(uint32_t seed) : engine(seed) {}
-  uint32_t operator()() { return static_cast<uint32_t>(engine()); }
-  uint32_t below(uint32_t end) { return (*this)() % end; }
-};
 
 // Points whose fields change now and then, jump sometimes, and whose times come from four flight
 // lines far apart.
@@ -244,6 +235,26 @@ TEST(LazWriter, AddsTheCompressorRecordAfterTheOthers) {
   expected.put<uint16_t>(2, 0).put<uint8_t>(3, 3).put<uint16_t>(1).put<uint32_t>(0, 50000);
   expected.put<int64_t>(-1, -1).put<uint16_t>(2, 6, 20, 2, 7, 8, 2);
   EXPECT_EQ(record, expected);
+}
+
+TEST(LazWriter, ExtendedRecordsFollowTheChunkTable) {
+  LASheader header = header_for(3);
+  header.version_minor = 4;
+  LASevlrRecord record;
+  record.user_id = FixedText<16>("someone");
+  record.record_id = 5;
+  record.data = {1, 2, 3};
+  header.evlrs.push_back(record);
+  LASpointRecord layout;
+  ASSERT_TRUE(header.init_point(layout));
+  const std::vector<Bytes> records = random_records(layout, 300, 8);
+  const Bytes file =
+      write_laz(header, records, {.compressor = Compressor::kPointwiseChunked, .chunk_size = 100});
+  EXPECT_EQ(read_laz(file), records);
+  LASreaderLAS reader;
+  ASSERT_TRUE(reader.open(std::make_unique<MemoryByteStreamIn>(file), {}));
+  ASSERT_EQ(reader.header.evlrs.size(), 1U);
+  EXPECT_EQ(reader.header.evlrs[0].data, record.data);
 }
 
 TEST(LazWriter, EmptyChunksAreNeverWritten) {
