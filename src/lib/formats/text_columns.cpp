@@ -13,7 +13,7 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kLetters = "xyztiarnEcupdegkhoIRGBHJs";
+constexpr std::string_view kLetters = "xyztiarnEcupdegkholIRGBHJs";
 constexpr std::string_view kColourLetters = "RGBH";
 
 constexpr char kValidSymbols[] =

@@ -199,7 +199,7 @@ TEST_F(TextInput, LongLinesAreReadWhole) {
 }
 
 TEST_F(TextInput, ExtendedPointsMirrorTheirReturnsAndAngle) {
-  const Reading reading = read("1 2 3 9 9 30 1\n", "-iparse xyzrnao");
+  const Reading reading = read("1 2 3 9 9 30 1 2\n", "-iparse xyzrnaol");
   ASSERT_EQ(reading.points.size(), 1U);
   const LASpointRecord& point = reading.points[0];
   EXPECT_EQ(reading.header.point_data_format, 6);
@@ -210,6 +210,7 @@ TEST_F(TextInput, ExtendedPointsMirrorTheirReturnsAndAngle) {
   EXPECT_EQ(point.extended_scan_angle, 5000);
   EXPECT_EQ(point.scan_angle_rank, 30);
   EXPECT_EQ(point.extended_classification_flags, ExtendedFields::kOverlap);
+  EXPECT_EQ(point.extended_scanner_channel, 2);
 }
 
 TEST_F(TextInput, CoordinatesThatDoNotFitEndThePointsWithAnError) {

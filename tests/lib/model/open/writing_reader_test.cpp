@@ -161,8 +161,9 @@ void store(const std::string& command_line, const std::string& stored_name, Read
 }
 
 TEST_F(PipeOn, StoredPointsAreCompressedWhole) {
-  write_file("p.txt", "1 2 3 7 0.5 1 2\n4 5 6 8 0.75 2 2\n");
-  for (const char* parse_string : {"xyzisrn", "xyzitrn"}) {
+  write_file("p.txt", "1 2 3 7 0.5 1 2 0\n4 5 6 8 0.75 2 2 1\n");
+  // Point formats 6 to 10 need the layered compressor.
+  for (const char* parse_string : {"xyzisrn", "xyzitrn", "xyzitrnl"}) {
     Reading delivered;
     store(std::string("-i p.txt -populate -iparse ") + parse_string, "stored.laz", delivered);
     const Reading stored = read_input("-i stored.laz");
@@ -170,6 +171,10 @@ TEST_F(PipeOn, StoredPointsAreCompressedWhole) {
     EXPECT_FALSE(stored.failed) << stored.messages;
     EXPECT_EQ(stored.header.quenza_setup.has_value(), true);
     EXPECT_EQ(stored.positions, delivered.positions) << parse_string;
+    const bool extended = contains(parse_string, "l");
+    EXPECT_EQ(stored.header.point_data_format, extended ? 6 : contains(parse_string, "t"));
+    EXPECT_EQ(stored.header.quenza_setup->compressor,
+              extended ? Compressor::kLayeredChunked : Compressor::kPointwiseChunked);
     ASSERT_EQ(stored.points.size(), 2U);
     EXPECT_EQ(stored.points[1].intensity, 8);
     EXPECT_EQ(stored.points[1].return_number, 2);
