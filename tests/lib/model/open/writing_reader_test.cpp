@@ -9,6 +9,7 @@
 #include "lib/model/las/las_reader.h"
 #include "lib/model/open/input_opener.h"
 #include "lib/model/open/output_opener.h"
+#include "lib/model/point/layers.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"
@@ -178,6 +179,36 @@ TEST_F(PipeOn, StoredPointsAreCompressedWhole) {
     ASSERT_EQ(stored.points.size(), 2U);
     EXPECT_EQ(stored.points[1].intensity, 8);
     EXPECT_EQ(stored.points[1].return_number, 2);
+  }
+}
+
+TEST_F(PipeOn, EveryLayerIsDecodedForThePipe) {
+  const auto fill = [](size_t i, LASpointRecord& point) {
+    point.X = static_cast<int32_t>(i);
+    point.intensity = static_cast<uint16_t>(100 + i);
+    point.extended_classification = 7;
+    point.classification = 7;
+    point.gps_time = 0.5 * static_cast<double>(i);
+  };
+  write_las("p.laz", header_for(6), 10, fill, {.compressor = Compressor::kLayeredChunked});
+  for (const char* wrapping : {"-pipe_on", "-stored -pipe_on"}) {
+    LASinputOpener opener;
+    Arguments arguments = words_of(std::string("-i p.laz ") + wrapping);
+    ASSERT_TRUE(opener.parse(arguments));
+    opener.set_decompression_mask(LAYER_Z);
+    {
+      StandardOutputToFile redirection("piped.las");
+      std::unique_ptr<LASreader> reader = opener.open();
+      ASSERT_TRUE(reader);
+      EXPECT_EQ(read_all(*reader).size(), 10U);
+    }
+    const Reading piped = read_input("-i piped.las");
+    ASSERT_EQ(piped.points.size(), 10U) << piped.messages;
+    for (size_t i = 0; i < 10; ++i) {
+      EXPECT_EQ(piped.points[i].intensity, 100 + i) << wrapping;
+      EXPECT_EQ(piped.points[i].extended_classification, 7);
+      EXPECT_EQ(piped.points[i].gps_time, 0.5 * static_cast<double>(i));
+    }
   }
 }
 
