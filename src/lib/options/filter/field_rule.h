@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 
 #include "lib/options/filter/point_filter.h"
@@ -81,7 +80,7 @@ class FieldRule : public LASfilterRule {
   std::string_view name() const override { return kName.view(); }
   void print(PrintBack& out) const override {
     out.word(name());
-    for (const Bound bound : bounds_) out.add(exact_text(printed(bound)));
+    for (const Bound bound : bounds_) out.add(exact_text(bound));
   }
   bool rejects(const LASpointRecord& point) override {
     if constexpr (may_lack<Field>) {
@@ -95,15 +94,6 @@ class FieldRule : public LASfilterRule {
   uint32_t needed_layers() const override { return Field::kLayers; }
 
  private:
-  // Narrow integers print as signed ones.
-  static auto printed(Bound bound) {
-    if constexpr (std::is_integral_v<Bound> && sizeof(Bound) < sizeof(int32_t)) {
-      return static_cast<int32_t>(bound);
-    } else {
-      return bound;
-    }
-  }
-
   std::array<Bound, Test::kBounds> bounds_;
 };
 
