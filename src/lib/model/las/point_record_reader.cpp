@@ -183,30 +183,27 @@ bool PointRecordReader::seek(int64_t current, int64_t target) {
   }
   try {
     if (!chunk_begun_ && !begin_chunk()) return false;
+    // Once a chunk has begun, the start of the first one at least is known.
     int64_t skipped = target - current;
-    if (!table_.starts.empty()) {
-      uint32_t chunk = 0;
-      int64_t inside = target;
-      if (varying_sizes()) {
-        const auto after = std::ranges::upper_bound(table_.totals, target);
-        chunk = static_cast<uint32_t>(after - table_.totals.begin() - 1);
-        inside = target - table_.totals[chunk];
-      } else if (chunk_size_ != kNoChunks) {
-        chunk = static_cast<uint32_t>(target / chunk_size_);
-        inside = target % chunk_size_;
-      }
-      if (table_.complete && chunk + 1 >= known_chunks()) return false;
-      if (chunk >= known_chunks()) {
-        // Decodes forward from the last chunk whose start is known.
-        const uint32_t last_known = known_chunks() - 1;
-        if (current_chunk_ != last_known) begin_chunk_at(last_known, true);
-        skipped = inside + int64_t{chunk - current_chunk_} * chunk_size_ - chunk_count_;
-      } else if (chunk != current_chunk_ || target < current) {
-        begin_chunk_at(chunk, true);
-        skipped = inside;
-      }
-    } else if (skipped < 0) {
-      return false;
+    uint32_t chunk = 0;
+    int64_t inside = target;
+    if (varying_sizes()) {
+      const auto after = std::ranges::upper_bound(table_.totals, target);
+      chunk = static_cast<uint32_t>(after - table_.totals.begin() - 1);
+      inside = target - table_.totals[chunk];
+    } else if (chunk_size_ != kNoChunks) {
+      chunk = static_cast<uint32_t>(target / chunk_size_);
+      inside = target % chunk_size_;
+    }
+    if (table_.complete && chunk + 1 >= known_chunks()) return false;
+    if (chunk >= known_chunks()) {
+      // Decodes forward from the last chunk whose start is known.
+      const uint32_t last_known = known_chunks() - 1;
+      if (current_chunk_ != last_known) begin_chunk_at(last_known, true);
+      skipped = inside + int64_t{chunk - current_chunk_} * chunk_size_ - chunk_count_;
+    } else if (chunk != current_chunk_ || target < current) {
+      begin_chunk_at(chunk, true);
+      skipped = inside;
     }
     for (; skipped > 0; --skipped) {
       if (!read_record()) return false;

@@ -168,6 +168,16 @@ TEST(LazReader, TakesTheCompressorRecordOfAnyUser) {
   EXPECT_EQ(outcome.messages, "");
 }
 
+TEST(LazReader, RefusesWithoutAWordItemsThatNoCodecReads) {
+  Bytes file = read_file(test_data(kThreeChunks));
+  // The version of the first item, in the payload of the record after the 227 bytes of the header.
+  const size_t first_item_version = 227 + 54 + 34 + 4;
+  ASSERT_EQ(file.get<uint16_t>(first_item_version), 1);
+  const Outcome outcome = read_file_bytes(file.set<uint16_t>(first_item_version, 0));
+  EXPECT_FALSE(outcome.opened);
+  EXPECT_EQ(outcome.messages, "");
+}
+
 // Every cut and many damaged bytes end the points cleanly, with a word when points are missing.
 TEST(LazReader, EndsCleanlyOnCutOrDamagedFiles) {
   for (const char* name :
