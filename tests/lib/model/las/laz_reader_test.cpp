@@ -100,6 +100,15 @@ TEST(LazReader, ReadsWithoutTheTableWhenItCannotOrNeedNot) {
   EXPECT_EQ(messages, "");
 }
 
+TEST(LazReader, DataEndingInTheTablePositionEndsThePointsWithAWarning) {
+  const Bytes file = read_file(test_data(kThreeChunks));
+  const auto points_start = static_cast<ptrdiff_t>(file.get<uint32_t>(96));
+  const Outcome outcome = read_file_bytes(Bytes(file.begin(), file.begin() + points_start + 4));
+  EXPECT_TRUE(outcome.opened);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(outcome.messages, "WARNING: end-of-file after 0 of 600 points\n");
+}
+
 TEST(LazReader, GoesOnAfterADamagedTable) {
   const Bytes file = read_file(test_data(kThreeChunks));
   const auto table = static_cast<size_t>(table_position(file));
