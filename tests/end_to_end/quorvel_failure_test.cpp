@@ -40,6 +40,10 @@ TEST(QuorvelFailure, ReportsOutputsThatCannotBeWritten) {
     EXPECT_THAT(result.err, HasSubstr("ERROR: ")) << output;
     EXPECT_THAT(result.err, HasSubstr("full.")) << output;
   }
+  const RunResult details =
+      run("Quorvel -i a.las -i b.las -output_start 0 -output_number 100 > full.txt");
+  EXPECT_EQ(details.exit_code, 1);
+  EXPECT_THAT(details.err, HasSubstr("ERROR: cannot write to the standard output\n"));
   // An output that cannot be opened is only a warning.
   const RunResult result = run("Quorvel -i a.las -i b.las -o no/such/r.txt");
   EXPECT_EQ(result.exit_code, 0);
