@@ -205,6 +205,26 @@ TEST(QuorvelRun, EndsWithAnErrorWhenStripsDoNotOverlap) {
   EXPECT_THAT(result.err, HasSubstr("ERROR: no overlap between strips 'a.las' and 'b.las'.\n"));
 }
 
+TEST(QuorvelRun, EndsWithAnErrorWithoutLastReturns) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-strips 2 tile.las").exit_code, 0);
+  // The first returns of pulses with several are never the last: no point is used.
+  const struct {
+    const char* inputs;
+    const char* message;
+  } kCases[] = {
+      {"-i a.las -i b.las", "ERROR: no input points for first strip 'a.las'.\n"},
+      {"-i tile.las", "ERROR: no overlapping flightlines in tile 'tile.las'.\n"},
+  };
+  for (const auto& [inputs, message] : kCases) {
+    const RunResult result = run(std::string("Quorvel -keep_first_of_many ") + inputs);
+    EXPECT_EQ(result.exit_code, 1) << inputs;
+    EXPECT_EQ(result.err, message);
+    EXPECT_EQ(run(std::string("Quorvel -keep_first_of_many -all_returns ") + inputs).exit_code, 0)
+        << inputs;
+  }
+}
+
 TEST(QuorvelRun, ThinsTheResultFileToTheMaximum) {
   ScratchDirectory scratch;
   ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
