@@ -123,8 +123,11 @@ bool LASreaderASC::is_first_data_line() const {
   const bool placed = (x_corner_ != kUnsetBound && y_corner_ != kUnsetBound) ||
                       (x_centre_ != kUnsetBound && y_centre_ != kUnsetBound);
   if (columns_ <= 0 || rows_ <= 0 || !placed || !(cell_size_ > 0)) return false;
-  const int32_t wanted = std::min(columns_, kNumbersToRecognise);
-  return leading_numbers(line_, wanted + 1) == wanted;
+  // Fewer columns than that must be all there is; of more, the first few are enough.
+  if (columns_ >= kNumbersToRecognise) {
+    return leading_numbers(line_, kNumbersToRecognise) == kNumbersToRecognise;
+  }
+  return leading_numbers(line_, columns_ + 1) == columns_;
 }
 
 bool LASreaderASC::next_line() {

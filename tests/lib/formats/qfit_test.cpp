@@ -87,6 +87,15 @@ TEST(Qfit, RecordsOf48BytesCarryThePulseWidth) {
   EXPECT_EQ(reading.points[0].scan_angle_rank, 127);
 }
 
+TEST(Qfit, RescalingRequantizesFarFromTheEquator) {
+  ScratchDirectory directory;
+  write_file("p.qi", qfit_file(40, {{0, 70000000, 10000000, 1234, 0, 0, 0, 0, 0}}));
+  const Reading reading = read_input("-i p.qi -rescale 0.0001 0.0001 0.01");
+  ASSERT_EQ(reading.points.size(), 1U) << reading.messages;
+  EXPECT_FALSE(reading.failed);
+  EXPECT_EQ(reading.positions[0], (Triple{10, 70, 1.23}));
+}
+
 TEST(Qfit, CorruptHeadersAreRefused) {
   ScratchDirectory directory;
   write_file("p.qi", qfit_file(40, {}).set<int32_t>(0, 44));

@@ -70,6 +70,9 @@ TEST_F(Raster, AsciiGridVariants) {
       {"ncols 2\nnrows 2\nxllcenter 0\nyllcenter 0\ncellsize 1\nNODATA_value -1\n-1 -1\n-1 -1\n",
        "",
        {}},
+      {"ncols 6\nnrows 1\nxllcenter 0\nyllcenter 0\ncellsize 1\n1 2 3 4 5 6\n",
+       "",
+       {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 4}, {4, 0, 5}, {5, 0, 6}}},
   };
   for (const Case& c : cases) {
     write_file("g.asc", c.text);
