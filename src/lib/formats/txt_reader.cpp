@@ -114,13 +114,7 @@ bool LASreaderTXT::open(std::unique_ptr<ByteStreamIn> stream,
   if (!position_at_first_point(populated_ ? ScannerHeader::kKeep : ScannerHeader::kCount)) {
     return false;
   }
-  if (!populated_) {
-    header.bounding_box() = BoundingBox::unset();
-    header.include(point.coordinates);
-    widen_attribute_ranges(true);
-    describe_attributes();
-    choose_scale_and_offset();
-  }
+  if (!populated_) describe_first_point();
   return true;
 }
 
