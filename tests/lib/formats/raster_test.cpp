@@ -233,6 +233,22 @@ TEST_F(Raster, DtmCoordinateSystemsBecomeGeoKeys) {
   EXPECT_TRUE(dtm_geo_keys(0, 0, 0, 2, 2, 0).empty());
 }
 
+TEST_F(Raster, DtmOfNoSpacingOrAnotherSignature) {
+  write_file("t.dtm", dtm_file(2, {1, 2, 3, 4, 5, 6}).set<double>(126, 0).set<double>(134, -4));
+  const Reading reading = read_input("-i t.dtm");
+  EXPECT_THAT(reading.messages, HasSubstr("WARNING: xdim was 0. setting to 1.0\n"
+                                          "WARNING: ydim was -4. setting to 1.0\n"));
+  // The first node is placed by the spacings as they were read.
+  ASSERT_EQ(reading.positions.size(), 6U) << reading.messages;
+  EXPECT_EQ(reading.positions[0], (Triple{995, 1993, 1}));
+  EXPECT_EQ(reading.positions[5], (Triple{996, 1995, 6}));
+
+  write_file("t.dtm", dtm_file(2, {}).set<uint8_t>(3, 0));
+  EXPECT_THAT(read_input("-i t.dtm").messages,
+              HasSubstr("ERROR: cannot open DTM file 't.dtm', wrong signature '" +
+                        std::string(18, ' ') + "PLA'\n"));
+}
+
 TEST_F(Raster, DtmThatEndsEarlyIsDamaged) {
   write_file("t.dtm", dtm_file(0, {1, 2, 3, 4}));
   const Reading reading = read_input("-i t.dtm");
