@@ -151,7 +151,7 @@ bool LASreaderTXT::read_pts_header(ScannerHeader use) {
     report("PTS header states %" PRId64 " points. ignoring ...\n", *count);
     return true;
   }
-  if (use == ScannerHeader::kCount) set_point_count(*count, *count > kMostLegacyPoints);
+  if (use == ScannerHeader::kCount) set_scanner_count(*count);
   MemoryByteStreamOut payload;
   put_scanner_prefix(payload, adjustments_of(settings_), parse_string_);
   header.add_vlr(kPtsRecord, bytes_of_stream(payload));
@@ -192,7 +192,7 @@ bool LASreaderTXT::read_ptx_header(ScannerHeader use) {
            static_cast<int>(pose.columns), static_cast<int>(pose.rows), count);
     return true;
   }
-  if (use == ScannerHeader::kCount) set_point_count(count, count > kMostLegacyPoints);
+  if (use == ScannerHeader::kCount) set_scanner_count(count);
   MemoryByteStreamOut payload;
   put_scanner_prefix(payload, adjustments_of(settings_), parse_string_);
   payload.write_le(pose.columns);
@@ -202,6 +202,11 @@ bool LASreaderTXT::read_ptx_header(ScannerHeader use) {
   payload.write_le(pose.transformation);
   header.add_vlr(kPtxRecord, bytes_of_stream(payload));
   return true;
+}
+
+void LASreaderTXT::set_scanner_count(int64_t count) {
+  set_point_count(count,
+                  count > kMostLegacyPoints || header.point_data_format >= kFirstExtendedPointType);
 }
 
 // Counts exactly the lines that the second pass will deliver.
