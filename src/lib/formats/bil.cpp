@@ -97,6 +97,11 @@ bool LASreaderBIL::open_file(const std::string& file_name) {
   }
   stream_ = FileByteStreamIn::open(file_name, kReadBufferSize);
   if (!stream_) return fail_to_open(file_name);
+  const std::optional<int64_t> size = stream_->size();
+  if (size && bands_ > *size) {
+    return fail("ERROR: BIL cells of %d bands do not fit the %lld bytes of '%s'\n", bands_,
+                static_cast<long long>(*size), file_name.c_str());
+  }
   begin_header("BIL", file_name);
   header.min_x = x_centre_;
   header.max_x = x_centre_ + (columns_ - 1) * double{width_};

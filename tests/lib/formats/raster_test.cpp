@@ -141,6 +141,12 @@ TEST_F(Raster, BilOfSeveralWideBandsIsRefused) {
   translate("-of EHdr -ot Int16 -b 1 -b 1", "two.bil");
   EXPECT_THAT(read_input("-i two.bil").messages,
               HasSubstr("ERROR: BIL cells of 2 bands of 16 bits are not supported\n"));
+  // A cell that the whole file could not hold.
+  write_file("wide.hdr", "ncols 1\nnrows 1\nnbands 2000000000\nnbits 8\n");
+  write_file("wide.bil", "abc");
+  EXPECT_THAT(
+      read_input("-i wide.bil").messages,
+      HasSubstr("ERROR: BIL cells of 2000000000 bands do not fit the 3 bytes of 'wide.bil'\n"));
 }
 
 TEST_F(Raster, BilOfBytesWithoutPlacement) {
