@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "lib/formats/foreign_writer.h"
 #include "lib/model/point/rounding.h"
 #include "lib/model/stream/byte_order.h"
 #include "lib/model/stream/file_byte_stream.h"
@@ -262,13 +263,7 @@ std::optional<int64_t> LASwriterBIN::close(bool /*update_point_count*/) {
              static_cast<long long>(count_in_header_), static_cast<long long>(points_written));
     }
   }
-  const int64_t size = stream_->tell();
-  written = stream_->close() && written;
-  stream_.reset();
-  expected_points = points_written;
-  points_written = 0;
-  if (!written) return std::nullopt;
-  return size;
+  return close_output(*this, stream_, written);
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "lib/formats/foreign_writer.h"
 #include "lib/model/point/rounding.h"
 #include "lib/model/stream/byte_order.h"
 #include "lib/model/stream/file_byte_stream.h"
@@ -293,13 +294,7 @@ bool LASwriterQFIT::write_point(const LASpointRecord& point) {
 
 std::optional<int64_t> LASwriterQFIT::close(bool /*update_point_count*/) {
   if (!stream_) return std::nullopt;
-  const int64_t size = stream_->tell();
-  const bool written = stream_->close();
-  stream_.reset();
-  expected_points = points_written;
-  points_written = 0;
-  if (!written) return std::nullopt;
-  return size;
+  return close_output(*this, stream_);
 }
 
 }  // namespace quorvel
