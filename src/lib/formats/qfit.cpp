@@ -268,9 +268,15 @@ bool LASwriterQFIT::write_point(const LASpointRecord& point) {
     report("ERROR: point at %g %g is no longitude and latitude for QFIT\n", world[kX], world[kY]);
     return false;
   }
+  const std::optional<int32_t> milliseconds =
+      round_checked<int32_t>(std::abs(point.gps_time) * 1000);
+  if (!milliseconds) {
+    report("ERROR: GPS time %g does not fit the milliseconds of QFIT\n", point.gps_time);
+    return false;
+  }
   std::array<uint8_t, kLongestRecord> record{};
   const auto put = [&record](size_t offset, int32_t word) { store(record.data() + offset, word); };
-  put(0, std::abs(round_clamped<int32_t>(point.gps_time * 1000)));
+  put(0, *milliseconds);
   const int32_t latitude =
       requantize_ ? round_clamped<int32_t>(world[kY] * kMicroDegrees) : point.Y;
   int32_t longitude = requantize_ ? round_clamped<int32_t>(world[kX] * kMicroDegrees) : point.X;

@@ -123,6 +123,11 @@ TEST(Qfit, WriterTurnsLongitudesBackAndRefusesOtherCoordinates) {
   point.Y = 1000000000;  // 100 degrees.
   EXPECT_THAT(messages_of([&] { EXPECT_FALSE(writer->write_point(point)); }),
               HasSubstr("no longitude and latitude"));
+  point.Y = 455000000;
+  point.gps_time =
+      -3e8;  // Adjusted standard time of 2005, far more milliseconds than 32 bits hold.
+  EXPECT_THAT(messages_of([&] { EXPECT_FALSE(writer->write_point(point)); }),
+              HasSubstr("ERROR: GPS time -3e+08 does not fit the milliseconds of QFIT\n"));
   ASSERT_TRUE(writer->close(true));
 
   const Bytes file = read_file("out.qi");
