@@ -145,6 +145,10 @@ TEST(BinaryFormat, WriterLaysOutRecordsAndTheirCount) {
   point.gps_time = 1.5;
   point.rgb = {0x1234, 0xFF00, 0x0100, 0};
   ASSERT_TRUE(writer->write_point(point));
+  LASpointRecord far = point;
+  far.Y = 300000000;  // 3000 km north, in millimetres more than 32 bits hold.
+  EXPECT_THAT(messages_of([&] { EXPECT_FALSE(writer->write_point(far)); }),
+              HasSubstr("ERROR: y coordinate 3000600 does not fit 32 bits in terrasolid units"));
   ASSERT_TRUE(writer->close(true));
 
   const Bytes file = read_file("out.bin");
