@@ -28,6 +28,12 @@ std::optional<Area> choose_area(const InputOptions& options, bool prefer_tile) {
 
 }  // namespace
 
+// An index beside the file replaces one inside it. One that cannot be read is left out.
+void attach_index(LASreader& reader, const std::string& point_file_name) {
+  auto index = std::make_unique<LASindex>();
+  if (index->read_for_file(point_file_name)) reader.set_index(std::move(index));
+}
+
 bool LASinputOpener::parse(Arguments& arguments) {
   const ParseOutcome outcome = parse_input_options(arguments, options);
   if (outcome == ParseOutcome::kHelpWanted) {
@@ -103,6 +109,7 @@ std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
     report("ERROR: cannot open lasreader%s with file name '%s'\n", kind.name, name.c_str());
     return nullptr;
   }
+  if (kind.is("las") || kind.is("bin") || kind.is("qfit")) attach_index(*reader, name);
   if (options.files_are_flightlines != 0) {
     reader->point_source_stamp = reader->header.file_source_ID = flightline_number();
   } else if (options.apply_file_source_ID && kind.is("las")) {
