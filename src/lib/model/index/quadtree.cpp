@@ -88,8 +88,8 @@ void LASquadtree::mark_leaf_cell(uint32_t cell) {
   }
 }
 
-const std::vector<uint32_t>& LASquadtree::query_rectangle(double min_x, double min_y,
-                                                          double max_x, double max_y) {
+const std::vector<uint32_t>& LASquadtree::query_rectangle(double min_x, double min_y, double max_x,
+                                                          double max_y) {
   return query({min_x, min_y, max_x, max_y});
 }
 
@@ -100,7 +100,8 @@ const std::vector<uint32_t>& LASquadtree::query_tile(float ll_x, float ll_y, flo
 const std::vector<uint32_t>& LASquadtree::query_circle(double center_x, double center_y,
                                                        double radius) {
   const double circle[] = {center_x, center_y, radius};
-  return query({center_x - radius, center_y - radius, center_x + radius, center_y + radius, circle});
+  return query(
+      {center_x - radius, center_y - radius, center_x + radius, center_y + radius, circle});
 }
 
 const std::vector<uint32_t>& LASquadtree::query(const Query& query) {

@@ -37,8 +37,7 @@ void LASreader::set_area(const Area& area) {
   } else if (index_) {
     query_index(*index_, area);
     inner_read_function_ = std::visit(
-        []<class Shape>(const Shape&) { return &LASreader::read_point_in_via_index<Shape>; },
-        area);
+        []<class Shape>(const Shape&) { return &LASreader::read_point_in_via_index<Shape>; }, area);
   } else {
     inner_read_function_ = std::visit(
         []<class Shape>(const Shape&) { return &LASreader::read_point_in<Shape>; }, area);

@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "lib/model/index/spatial_index.h"
 #include "lib/model/io/area.h"
 #include "lib/model/io/format_code.h"
-#include "lib/model/index/spatial_index.h"
 #include "lib/model/point/header.h"
 #include "lib/model/point/point_record.h"
 #include "lib/options/filter/point_filter.h"

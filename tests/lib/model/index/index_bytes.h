@@ -19,8 +19,8 @@ struct IndexRoot {
   float min_x, max_x, min_y, max_y;
 };
 
-inline Bytes index_bytes(uint32_t levels, const IndexRoot& root, const std::vector<IndexCell>& cells,
-                         bool with_quadtree_signature = true) {
+inline Bytes index_bytes(uint32_t levels, const IndexRoot& root,
+                         const std::vector<IndexCell>& cells, bool with_quadtree_signature = true) {
   Bytes bytes;
   bytes.text("LASX").put<uint32_t>(0).text("LASS").put<uint32_t>(0);
   if (with_quadtree_signature) bytes.text("LASQ").put<uint32_t>(1);
