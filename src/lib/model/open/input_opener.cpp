@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib/model/las/rescaling_las_reader.h"
+#include "lib/model/open/merged_reader.h"
 #include "lib/platform/file_names.h"
 
 namespace quorvel {
@@ -89,10 +90,18 @@ std::unique_ptr<LASreader> LASinputOpener::open(const std::string& file_name, bo
 bool LASinputOpener::reads_merged() const { return options.merged && file_name_count() >= 2; }
 
 std::unique_ptr<LASreader> LASinputOpener::open_merged() {
+  auto merged = std::make_unique<LASreaderMerged>(options);
+  for (const std::string& name : options.files.names()) merged->add_file_name(name);
   next_file_index_ = file_name_count();
-  report("ERROR: merged reading is not supported\n");
-  report("ERROR: cannot open lasreadermerged with %zu file names\n", file_name_count());
-  return nullptr;
+  if (!merged->open()) {
+    report("ERROR: cannot open lasreadermerged with %zu file names\n", file_name_count());
+    return nullptr;
+  }
+  if (options.files_are_flightlines != 0) {
+    merged->set_files_are_flightlines(options.files_are_flightlines);
+  }
+  if (options.apply_file_source_ID) merged->set_apply_file_source_ID(true);
+  return finish(std::move(merged), choose_area(options, false), "merged");
 }
 
 std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
