@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib/model/las/rescaling_las_reader.h"
+#include "lib/model/open/buffered_reader.h"
 #include "lib/model/open/merged_reader.h"
 #include "lib/platform/file_names.h"
 
@@ -104,12 +105,33 @@ std::unique_ptr<LASreader> LASinputOpener::open_merged() {
   return finish(std::move(merged), choose_area(options, false), "merged");
 }
 
-std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
-  if (options.buffered > 0 && (file_name_count() >= 2 || !options.neighbors.names().empty())) {
-    report("ERROR: buffered reading is not supported\n");
+// The neighbours are the other inputs, the current one excepted, and those named as neighbours.
+std::unique_ptr<LASreader> LASinputOpener::open_buffered() {
+  const std::string name = current_file_name();
+  auto buffered = std::make_unique<LASreaderBuffered>(options, options.buffered);
+  buffered->add_main_file_name(name);
+  const std::vector<std::string>& files = options.files.names();
+  const bool listed = next_file_index_ > 0 && next_file_index_ <= files.size() &&
+                      files[next_file_index_ - 1] == name;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!(listed && i == next_file_index_ - 1)) buffered->add_neighbor_file_name(files[i]);
+  }
+  for (const std::string& neighbor : options.neighbors.names()) {
+    if (neighbor != name) buffered->add_neighbor_file_name(neighbor);
+  }
+  buffered->set_filter(filter_.get());
+  buffered->set_transform(transform_.get());
+  if (!buffered->open()) {
     report("ERROR: cannot open lasreaderbuffered with %zu file names\n",
            options.neighbors.names().size() + file_name_count());
     return nullptr;
+  }
+  return finish(std::move(buffered), choose_area(options, false), "buffered");
+}
+
+std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
+  if (options.buffered > 0 && (file_name_count() >= 2 || !options.neighbors.names().empty())) {
+    return open_buffered();
   }
   const std::string name = current_file_name();
   const ReaderKind& kind = reader_kind_of(name);

@@ -52,6 +52,7 @@ class LASinputOpener {
  private:
   bool reads_merged() const;
   std::unique_ptr<LASreader> open_merged();
+  std::unique_ptr<LASreader> open_buffered();
   std::unique_ptr<LASreader> open_current_file();
   std::unique_ptr<LASreader> open_standard_input();
   std::unique_ptr<LASreader> finish(std::unique_ptr<LASreader> reader,

@@ -221,8 +221,7 @@ TEST(InputOpener, ChoosesTheReaderByWhatTheNameContains) {
       {"-i y.Las", "ERROR: cannot open lasreadertxt with file name 'y.Las'\n"},
       {"-i z.bin", "ERROR: cannot open lasreaderbin with file name 'z.bin'\n"},
       {"-i x.las.txt x.las.txt -merged", ""},
-      {"-i x.las.txt x.las.txt -buffered 5",
-       "ERROR: cannot open lasreaderbuffered with 2 file names\n"},
+      {"-i x.las.txt -neighbors x.las.txt -buffered 5", ""},
   };
   for (const auto& [command_line, error] : cases) {
     const Reading reading = read_input(command_line);
