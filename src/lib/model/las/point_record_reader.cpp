@@ -1,25 +1,59 @@
 #include "lib/model/las/point_record_reader.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
+#include "lib/codec/item_codecs.h"
 #include "lib/model/point/raw_items.h"
+#include "lib/platform/text.h"
 
 namespace quorvel {
 
 bool PointRecordReader::setup(std::span<const LASitem> items, const QuenzaSetup* compression) {
   items_.assign(items.begin(), items.end());
-  point_size_ = record_size(items);
-  return !compression || compression->compressor == Compressor::kNone;
+  offsets_ = item_offsets(items);
+  record_.assign(record_size(items), 0);
+  readers_.clear();
+  decoder_.reset();
+  chunked_ = false;
+  table_pending_ = false;
+  chunk_size_ = kNoChunks;
+  if (!compression || compression->compressor == Compressor::kNone) return true;
+  if (compression->coder != 0) return false;
+
+  decoder_ = std::make_unique<RangeDecoder>();
+  layered_ = compression->compressor == Compressor::kLayeredChunked;
+  for (const LASitem& item : items) {
+    readers_.push_back(make_item_reader(item, *decoder_, decompression_mask_));
+    if (!readers_.back()) return false;
+  }
+  if (compression->compressor != Compressor::kPointwise) {
+    chunked_ = true;
+    table_pending_ = true;
+    if (compression->chunk_size != 0) chunk_size_ = compression->chunk_size;
+  }
+  return true;
 }
 
 void PointRecordReader::init(ByteStreamIn& stream) {
   stream_ = &stream;
   start_position_ = stream.tell();
+  chunk_begun_ = false;
+  in_chunk_ = false;
+  points_in_chunk_ = 0;
+  chunk_count_ = 0;
+  current_chunk_ = 0;
 }
 
 bool PointRecordReader::read(LASpointRecord& point) {
+  if (compressed()) {
+    if (!read_record()) return false;
+    unpack_record(items_, record_.data(), point);
+    return true;
+  }
   try {
-    unpack_record(items_, stream_->take(point_size_), point);
+    unpack_record(items_, stream_->take(record_.size()), point);
     return true;
   } catch (const EndOfData&) {
     last_error_ = "end-of-file";
@@ -27,12 +61,174 @@ bool PointRecordReader::read(LASpointRecord& point) {
   }
 }
 
-bool PointRecordReader::seek(int64_t /*current*/, int64_t target) {
-  const auto size = static_cast<int64_t>(point_size_);
-  const int64_t reachable = (std::numeric_limits<int64_t>::max() - start_position_) / size;
-  return target <= reachable && stream_->seek(start_position_ + target * size);
+bool PointRecordReader::read_record() {
+  try {
+    if (chunk_count_ == points_in_chunk_ && !begin_chunk()) return false;
+    ++chunk_count_;
+    if (!in_chunk_) {
+      read_first_point();
+      return true;
+    }
+    uint32_t context = 0;
+    for (size_t i = 0; i < readers_.size(); ++i) {
+      readers_[i]->read(record_.data() + offsets_[i], context);
+    }
+    return true;
+  } catch (const EndOfData&) {
+    last_error_ = format_text("end-of-file during chunk with index %u", current_chunk_);
+    return false;
+  } catch (const CorruptData&) {
+    return fail_corrupt();
+  }
 }
 
-bool PointRecordReader::verify_end() { return true; }
+void PointRecordReader::read_first_point() {
+  stream_->read_bytes(record_);
+  uint32_t context = 0;
+  if (layered_) {
+    decoder_->start(*stream_, false);
+    stream_->read_le<uint32_t>();  // The chunk's point count, which the table tells too.
+    for (const auto& reader : readers_) reader->read_layer_sizes();
+    for (size_t i = 0; i < readers_.size(); ++i) {
+      readers_[i]->start_chunk(record_.data() + offsets_[i], context);
+    }
+  } else {
+    for (size_t i = 0; i < readers_.size(); ++i) {
+      readers_[i]->start_chunk(record_.data() + offsets_[i], context);
+    }
+    decoder_->start(*stream_);
+  }
+  in_chunk_ = true;
+}
+
+bool PointRecordReader::begin_chunk() {
+  if (chunk_begun_) {
+    decoder_->finish();
+    ++current_chunk_;
+    if (current_chunk_ < known_chunks() && stream_->tell() != table_.starts[current_chunk_]) {
+      --current_chunk_;
+      return fail_corrupt();
+    }
+  }
+  if (std::exchange(table_pending_, false)) {
+    if (!load_chunk_table()) return false;
+    current_chunk_ = 0;
+  }
+  chunk_begun_ = true;
+  const bool beyond_table = table_.complete ? current_chunk_ + 1 >= known_chunks()
+                                            : varying_sizes() && current_chunk_ >= known_chunks();
+  if (beyond_table) {
+    // The header counts more points than the chunks hold.
+    last_error_ = format_text("end-of-file during chunk with index %u", current_chunk_);
+    return false;
+  }
+  if (current_chunk_ == known_chunks()) table_.starts.push_back(stream_->tell());
+  begin_chunk_at(current_chunk_, false);
+  return true;
+}
+
+void PointRecordReader::begin_chunk_at(uint32_t chunk, bool reposition) {
+  if (reposition) {
+    decoder_->finish();
+    if (!stream_->seek(table_.starts[chunk])) throw EndOfData();
+  }
+  current_chunk_ = chunk;
+  chunk_begun_ = true;
+  points_in_chunk_ = varying_sizes()
+                         ? static_cast<uint32_t>(table_.totals[chunk + 1] - table_.totals[chunk])
+                         : chunk_size_;
+  chunk_count_ = 0;
+  in_chunk_ = false;
+}
+
+bool PointRecordReader::load_chunk_table() {
+  const auto table_position = stream_->read_le<int64_t>();
+  const int64_t first_chunk = stream_->tell();
+  // A writer that could not finish its file left the position pointing at itself.
+  const bool written = table_position != first_chunk - static_cast<int64_t>(sizeof table_position);
+  if (!written || !stream_->can_seek()) return !varying_sizes();
+
+  int64_t position = table_position;
+  if (position == -1) {
+    // A writer that could not seek back put the position at the very end.
+    if (!stream_->seek_from_end(sizeof position)) return false;
+    position = stream_->read_le<int64_t>();
+  }
+  table_ = read_chunk_table(*stream_, position, first_chunk, varying_sizes(),
+                            static_cast<uint32_t>(record_.size()));
+  if (table_.corrupt) {
+    if (varying_sizes()) {
+      last_error_ = "corrupt chunk table";
+      return false;
+    }
+    last_warning_ = "corrupt chunk table";
+  }
+  return stream_->seek(first_chunk);
+}
+
+bool PointRecordReader::fail_corrupt() {
+  last_error_ = format_text("chunk with index %u of %u is corrupt", current_chunk_, known_chunks());
+  if (current_chunk_ + 1 < known_chunks() && stream_->seek(table_.starts[current_chunk_ + 1])) {
+    chunk_count_ = points_in_chunk_;
+  }
+  return false;
+}
+
+bool PointRecordReader::seek(int64_t current, int64_t target) {
+  if (!stream_->can_seek()) return false;
+  if (!compressed()) {
+    const auto size = static_cast<int64_t>(record_.size());
+    const int64_t reachable = (std::numeric_limits<int64_t>::max() - start_position_) / size;
+    return target <= reachable && stream_->seek(start_position_ + target * size);
+  }
+  try {
+    if (!chunk_begun_ && !begin_chunk()) return false;
+    int64_t skipped = target - current;
+    if (!table_.starts.empty()) {
+      uint32_t chunk = 0;
+      int64_t inside = target;
+      if (varying_sizes()) {
+        const auto after = std::ranges::upper_bound(table_.totals, target);
+        chunk = static_cast<uint32_t>(after - table_.totals.begin() - 1);
+        inside = target - table_.totals[chunk];
+      } else if (chunk_size_ != kNoChunks) {
+        chunk = static_cast<uint32_t>(target / chunk_size_);
+        inside = target % chunk_size_;
+      }
+      if (table_.complete && chunk + 1 >= known_chunks()) return false;
+      if (chunk >= known_chunks()) {
+        // Decodes forward from the last chunk whose start is known.
+        const uint32_t last_known = known_chunks() - 1;
+        if (current_chunk_ != last_known) begin_chunk_at(last_known, true);
+        skipped = inside + int64_t{chunk - current_chunk_} * chunk_size_ - chunk_count_;
+      } else if (chunk != current_chunk_ || target < current) {
+        begin_chunk_at(chunk, true);
+        skipped = inside;
+      }
+    } else if (skipped < 0) {
+      return false;
+    }
+    for (; skipped > 0; --skipped) {
+      if (!read_record()) return false;
+    }
+    return true;
+  } catch (const EndOfData&) {
+    last_error_ = format_text("end-of-file during chunk with index %u", current_chunk_);
+    return false;
+  }
+}
+
+bool PointRecordReader::verify_end() {
+  if (!compressed() || !in_chunk_) return true;
+  decoder_->finish();
+  in_chunk_ = false;
+  ++current_chunk_;
+  if (current_chunk_ < known_chunks() && stream_->tell() != table_.starts[current_chunk_]) {
+    last_error_ =
+        format_text("chunk with index %u of %u is corrupt", current_chunk_, known_chunks());
+    return false;
+  }
+  return true;
+}
 
 }  // namespace quorvel

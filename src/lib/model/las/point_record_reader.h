@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "lib/codec/compressed_item.h"
+#include "lib/codec/range_decoder.h"
+#include "lib/model/las/chunk_table.h"
 #include "lib/model/point/point_record.h"
 #include "lib/model/point/quenza_setup.h"
 #include "lib/model/stream/byte_stream_in.h"
@@ -13,6 +17,10 @@ namespace quorvel {
 
 // Turns the point data of a LAS or LAZ file into points. It prints nothing: a failure leaves its
 // reason in `last_error`.
+//
+// Compressed data comes in chunks, each beginning with a point stored raw; the chunk table after
+// the last chunk tells where each begins, so that seeking decodes only from the start of the
+// target's chunk. After a corrupt chunk the next read starts the chunk after it.
 class PointRecordReader {
  public:
   explicit PointRecordReader(uint32_t decompression_mask)
@@ -34,11 +42,41 @@ class PointRecordReader {
   const std::string& last_warning() const { return last_warning_; }
 
  private:
-  [[maybe_unused]] uint32_t decompression_mask_;
+  static constexpr uint32_t kNoChunks = UINT32_MAX;
+
+  bool compressed() const { return decoder_ != nullptr; }
+  bool varying_sizes() const { return chunked_ && chunk_size_ == kNoChunks; }
+  // One point into `record_`. Throws on damaged data.
+  bool read_record();
+  bool begin_chunk();
+  // Makes the chunk current; `reposition` moves the stream to its start.
+  void begin_chunk_at(uint32_t chunk, bool reposition);
+  void read_first_point();
+  bool load_chunk_table();
+  bool fail_corrupt();
+  uint32_t known_chunks() const { return static_cast<uint32_t>(table_.starts.size()); }
+
+  uint32_t decompression_mask_;
   std::vector<LASitem> items_;
-  size_t point_size_ = 0;
+  std::vector<size_t> offsets_;
+  std::vector<uint8_t> record_;
   ByteStreamIn* stream_ = nullptr;
   int64_t start_position_ = 0;
+
+  std::unique_ptr<RangeDecoder> decoder_;
+  std::vector<std::unique_ptr<CompressedItemReader>> readers_;
+  bool layered_ = false;
+  bool chunked_ = false;
+  bool table_pending_ = false;
+  bool in_chunk_ = false;
+  // The points of the current chunk when all chunks have that many; else all bits set.
+  uint32_t chunk_size_ = kNoChunks;
+  uint32_t points_in_chunk_ = kNoChunks;  // Of the chunk being read.
+  uint32_t chunk_count_ = 0;              // Points read from it.
+  uint32_t current_chunk_ = 0;
+  bool chunk_begun_ = false;
+  ChunkTable table_;
+
   std::string last_error_;
   std::string last_warning_;
 };

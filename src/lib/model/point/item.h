@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace quorvel {
 
@@ -51,6 +52,16 @@ constexpr size_t record_size(std::span<const LASitem> items) {
   size_t size = 0;
   for (const LASitem& item : items) size += item.size;
   return size;
+}
+
+// Where each item begins in a record.
+inline std::vector<size_t> item_offsets(std::span<const LASitem> items) {
+  std::vector<size_t> offsets;
+  for (size_t offset = 0; const LASitem& item : items) {
+    offsets.push_back(offset);
+    offset += item.size;
+  }
+  return offsets;
 }
 
 }  // namespace quorvel

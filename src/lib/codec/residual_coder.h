@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "lib/codec/range_decoder.h"
+#include "lib/codec/range_encoder.h"
+
+namespace quorvel {
+
+// Codes an integer against a prediction of it. The difference is folded into the range of the
+// value's width and coded as its bit-length class, with a model chosen by the caller's context,
+// followed by its place in the class: the high bits with a model per class, the rest raw.
+// One object encodes or decodes, never both; it keeps a pointer to its range coder.
+class ResidualCoder {
+ public:
+  static constexpr uint32_t kModelBits = 8;
+
+  // `range` 0 folds by 2^bits.
+  ResidualCoder(RangeEncoder& encoder, uint32_t bits, uint32_t contexts,
+                uint32_t model_bits = kModelBits, uint32_t range = 0);
+  ResidualCoder(RangeDecoder& decoder, uint32_t bits, uint32_t contexts,
+                uint32_t model_bits = kModelBits, uint32_t range = 0);
+
+  // Before every chunk: all models start afresh. `start` serves either side.
+  void start_encoding() { reset_models(); }
+  void start_decoding() { reset_models(); }
+  void start() { reset_models(); }
+
+  void encode(int32_t prediction, int32_t value, uint32_t context = 0);
+  int32_t decode(int32_t prediction, uint32_t context = 0);
+
+  // The class of the residual coded last, which codecs take as a context of later fields.
+  uint32_t last_class() const { return last_class_; }
+
+ private:
+  ResidualCoder(RangeEncoder* encoder, RangeDecoder* decoder, uint32_t bits, uint32_t contexts,
+                uint32_t model_bits, uint32_t range);
+  void reset_models();
+  void write_residual(int32_t residual, SymbolModel& class_model);
+  int32_t read_residual(SymbolModel& class_model);
+
+  RangeEncoder* encoder_;
+  RangeDecoder* decoder_;
+  uint32_t model_bits_;
+  uint32_t residual_bits_ = 0;
+  uint32_t residual_range_ = 0;  // 0 stands for 2^32.
+  int32_t residual_min_ = 0;
+  int32_t residual_max_ = 0;
+  uint32_t last_class_ = 0;
+  std::vector<SymbolModel> class_models_;  // One per context.
+  BitModel class_zero_model_;
+  std::vector<SymbolModel> position_models_;  // Entry k for class k >= 1; entry 0 is unused.
+};
+
+}  // namespace quorvel

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "geometry/raster/raster.h"
+#include "lib/model/point/point_record.h"
+#include "measure/tlq_accumulator.h"
+
+namespace quorvel {
+
+// A cell of the grid that all rasters of a run share.
+struct Cell {
+  int32_t col = 0;
+  int32_t row = 0;
+};
+
+// What the rasters of a run are made with.
+struct RasterSetup {
+  float step = 5;
+  uint32_t memory_budget = LASraster::kMemoryBudget;  // Of each raster.
+};
+
+// One randomly chosen point of a strip in each cell: the samples. Reading moves its tiles, so
+// even reading changes it.
+class SampleRaster {
+ public:
+  // Nothing after an error message that names the raster.
+  static std::optional<SampleRaster> create(const RasterSetup& setup, const char* name);
+
+  bool add(const LASpointRecord& point) { return raster_.add_point(point); }
+  bool has_sample_for(const LASpointRecord& point) { return raster_.get_point(point).has_value(); }
+  std::optional<RawPoint> sample_at(Cell cell);
+  std::optional<int32_t> height_at(Cell cell);
+  bool failed() const { return raster_.failed(); }
+
+ private:
+  explicit SampleRaster(uint32_t memory_budget) : raster_(memory_budget) {}
+
+  LASraster raster_;
+};
+
+// A number in each cell that holds one: the index of an accumulator, or a mask of flightlines.
+class NumberRaster {
+ public:
+  static std::optional<NumberRaster> create(const RasterSetup& setup, const char* name);
+
+  std::optional<uint32_t> at(const LASpointRecord& point) { return raster_.get_point(point); }
+  std::optional<uint32_t> at(Cell cell) { return raster_.get_cell(cell.col, cell.row); }
+  // Widens the range that passes visit.
+  bool set(const LASpointRecord& point, uint32_t value) {
+    raster_.set_current_value(static_cast<int32_t>(value), 0);
+    return raster_.add_point(point);
+  }
+  bool set(Cell cell, uint32_t value) { return raster_.set_cell(cell.col, cell.row, value); }
+  bool failed() const { return raster_.failed(); }
+
+  // Every cell that holds a number other than 0, rows ascending outside, columns inside.
+  template <class Visit>
+  void for_each(Visit&& visit) {
+    raster_.for_each_cell([&](int32_t col, int32_t row) {
+      const std::optional<uint32_t> value = raster_.get_cell(col, row);
+      if (value && *value != 0) visit(Cell{col, row}, *value);
+    });
+  }
+
+ private:
+  explicit NumberRaster(uint32_t memory_budget) : raster_(memory_budget) {}
+
+  LASraster raster_;
+};
+
+// Whether each cell was marked.
+class OccupancyRaster {
+ public:
+  static std::optional<OccupancyRaster> create(const RasterSetup& setup, const char* name);
+
+  bool add(const LASpointRecord& point) { return raster_.add_point(point); }
+  bool clear(Cell cell) { return raster_.clear_cell(cell.col, cell.row); }
+  bool failed() const { return raster_.failed(); }
+
+  // Every marked cell, rows ascending outside, columns inside.
+  template <class Visit>
+  void for_each(Visit&& visit) {
+    raster_.for_each_cell([&](int32_t col, int32_t row) {
+      const std::optional<uint32_t> value = raster_.get_cell(col, row);
+      if (value && *value != 0) visit(Cell{col, row});
+    });
+  }
+
+  LASraster& raster() { return raster_; }
+
+ private:
+  explicit OccupancyRaster(uint32_t memory_budget) : raster_(memory_budget) {}
+
+  LASraster raster_;
+};
+
+}  // namespace quorvel

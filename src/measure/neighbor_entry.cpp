@@ -1,0 +1,31 @@
+#include "measure/neighbor_entry.h"
+
+#include <utility>
+
+namespace quorvel {
+
+void sort_neighbors(std::span<NeighborEntry> entries) {
+  ptrdiff_t first = 0;
+  const ptrdiff_t last = std::ssize(entries) - 1;
+  const auto key = [&](ptrdiff_t i) { return entries[static_cast<size_t>(i)].key; };
+  while (first < last) {
+    const uint64_t pivot = key(first + (last - first) / 2);
+    ptrdiff_t i = first, j = last;
+    while (true) {
+      while (key(i) < pivot) ++i;
+      while (pivot < key(j)) --j;
+      if (i < j) std::swap(entries[static_cast<size_t>(i)], entries[static_cast<size_t>(j)]);
+      if (j - 1 < i + 1) break;
+      ++i;
+      --j;
+    }
+    const ptrdiff_t left_end = i == j + 1 ? j : j - 1;
+    const ptrdiff_t right_start = i == j + 1 ? i : i + 1;
+    if (left_end > first)
+      sort_neighbors(
+          entries.subspan(static_cast<size_t>(first), static_cast<size_t>(left_end - first + 1)));
+    first = right_start;
+  }
+}
+
+}  // namespace quorvel

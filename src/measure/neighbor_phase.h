@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry/triangulation/triangulation.h"
+#include "lib/model/point/scale_offset.h"
+#include "lib/model/stream/byte_stream_out.h"
+#include "measure/measure_options.h"
+#include "measure/neighbor_entry.h"
+#include "measure/plane_fit.h"
+#include "measure/tlq_accumulator.h"
+
+namespace quorvel {
+
+// A sample of one strip, in its cell.
+struct Sample {
+  int32_t col = 0;
+  int32_t row = 0;
+  RawPoint raw{};
+};
+
+// Measures samples one after the other: gathers the points of the other strip around each,
+// selects its neighbours, fits their plane and writes the check point. Both modes share it.
+//
+//   phase.gather(sample, cell) for each accumulator of the 3 x 3 block;
+//   phase.measure(sample, scaling, prefix);
+class NeighborPhase {
+ public:
+  // Prints what it will compute. `result_file` may be null; it must outlive the phase.
+  NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file);
+
+  void begin_sample() { entries_.clear(); }
+  // The points of one cell, relative to the sample.
+  void gather(const Sample& sample, const TLQaccumulator& cell);
+  // `scaling` is that of the neighbours' raw coordinates and of the sample's. The result line
+  // begins with `prefix`.
+  void measure(const Sample& sample, const LASscaleOffset& scaling, const std::string& prefix);
+
+  uint32_t check_points() const { return check_points_; }
+  // The samples measured so far; also the number of the next one.
+  uint32_t samples() const { return samples_; }
+
+  // With `verbose`: the reasons of the skipped samples and the average distance.
+  void print_summary(double seconds) const;
+
+ private:
+  struct Skips {
+    uint32_t few = 0;
+    uint32_t open = 0;
+    uint32_t ring = 0;
+    uint32_t negative = 0;
+    uint32_t small_max = 0;
+    uint32_t other_min = 0;
+    uint32_t ratio = 0;
+  };
+
+  // True when `selected_` holds the neighbours; false when the sample was skipped and counted.
+  bool select_neighbors(const Sample& sample, const LASscaleOffset& scaling);
+  bool select_from_triangulation(const Sample& sample, size_t count);
+  void finish_sample(const Sample& sample, const LASscaleOffset& scaling,
+                     const std::string& prefix);
+  void print_details(const Sample& sample, const LASscaleOffset& scaling) const;
+  void write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling) const;
+  Triple world_of_neighbor(const Sample& sample, const LASscaleOffset& scaling,
+                           const Float3& neighbor) const;
+
+  const MeasureOptions& options_;
+  uint32_t neighbors_min_;
+  uint32_t neighbors_max_;
+  ByteStreamOut* result_file_;
+
+  std::vector<NeighborEntry> entries_;
+  // The selected neighbours, scaled, and as raw differences.
+  std::vector<Float3> selected_;
+  std::vector<std::array<int64_t, 3>> selected_raw_;
+
+  // Of the triangulation's vertices: the entries, then the sample.
+  std::vector<float> vertex_x_, vertex_y_, vertex_z_;
+  std::vector<uint8_t> visited_;
+  std::vector<TINvertex> ring_;
+  std::vector<TINcorner> ring_triangles_;
+  Triangulation tin_;
+
+  uint32_t samples_ = 0;
+  uint32_t check_points_ = 0;
+  double distance_sum_ = 0;
+  Skips skipped_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/model/stream/file_byte_stream.h"
+#include "measure/measure_options.h"
+
+namespace quorvel {
+
+// The result file of a run, when `-o` names one, with its header lines written. Null when none is
+// asked for, or after a warning when it cannot be opened: the run goes on without it.
+std::unique_ptr<FileByteStreamOut> open_result_file(const MeasureOptions& options,
+                                                    const std::vector<std::string>& header_lines);
+
+// Closes it and thins it to `max_number` check points when that is fewer than it holds. False
+// after an error message.
+bool close_result_file(const MeasureOptions& options, std::unique_ptr<FileByteStreamOut> file,
+                       uint32_t check_points, int header_lines);
+
+}  // namespace quorvel

@@ -1,0 +1,72 @@
+#include "measure/result_thinning.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "lib/model/stream/file_byte_stream.h"
+#include "lib/platform/stopwatch.h"
+#include "lib/platform/text.h"
+
+namespace quorvel {
+
+bool thin_result_file(const std::string& name, uint32_t keep, uint32_t check_points,
+                      int header_lines, bool verbose) {
+  Stopwatch stopwatch;
+  if (verbose) report("\nkeeping only %u of %u check points.\n", keep, check_points);
+  const std::string temporary = name + "_temp";
+  std::remove(temporary.c_str());
+  if (std::rename(name.c_str(), temporary.c_str()) != 0) {
+    report("ERROR: cannot move output file '%s' to '%s'.\n", name.c_str(), temporary.c_str());
+    return false;
+  }
+  const std::unique_ptr<FileByteStreamIn> in = FileByteStreamIn::open(temporary);
+  if (!in) {
+    report("ERROR: cannot open moved output file '%s'.\n", temporary.c_str());
+    return false;
+  }
+  const std::unique_ptr<FileByteStreamOut> out = FileByteStreamOut::open(name);
+  if (!out) {
+    report("ERROR: cannot reopen output file '%s'.\n", name.c_str());
+    return false;
+  }
+  std::string line;
+  for (int i = 1; i <= header_lines; ++i) {
+    if (!in->read_line(line)) {
+      report("ERROR: cannot read header line %d from moved output file '%s'.\n", i,
+             temporary.c_str());
+      return false;
+    }
+    if (!out->write_text(line) || !out->write_byte('\n')) {
+      report("ERROR: cannot rewrite header line %d to output file '%s'.\n", i, name.c_str());
+      return false;
+    }
+  }
+  const uint32_t gap = check_points / keep;
+  uint32_t longer_gaps = check_points % keep;
+  uint32_t countdown = gap;
+  while (in->read_line(line)) {
+    if (countdown != 1) {
+      --countdown;
+      continue;
+    }
+    if (!out->write_text(line) || !out->write_byte('\n')) {
+      report("ERROR: cannot rewrite header to output file '%s'.\n", name.c_str());
+      return false;
+    }
+    countdown = gap;
+    if (longer_gaps > 0) {
+      ++countdown;
+      --longer_gaps;
+    }
+  }
+  if (in->failed()) {
+    report("ERROR: cannot read moved output file '%s'.\n", temporary.c_str());
+    return false;
+  }
+  if (!out->close()) return false;
+  std::remove(temporary.c_str());
+  if (verbose) report("took %g secs.\n", stopwatch.lap());
+  return true;
+}
+
+}  // namespace quorvel

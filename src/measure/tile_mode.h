@@ -1,0 +1,12 @@
+#pragma once
+
+#include "lib/model/open/input_opener.h"
+#include "measure/measure_options.h"
+#include "measure/run_end.h"
+
+namespace quorvel {
+
+// Measures every pair of the flightlines in one tile, told apart by their point source IDs.
+RunEnd measure_tile(const MeasureOptions& options, LASinputOpener& inputs);
+
+}  // namespace quorvel

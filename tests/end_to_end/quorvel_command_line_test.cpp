@@ -1,0 +1,86 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/console.h"
+#include "support/files.h"
+
+namespace quorvel {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+TEST(QuorvelCommandLine, RefusesBadOptionValuesWithTheirMessages) {
+  ScratchDirectory scratch;
+  for (const char* name : {"a.las", "b.las"}) write_file(name, "");
+  const struct {
+    const char* arguments;
+    const char* message;
+  } kCases[] = {
+      {"-step 0", "ERROR: '-step' needs positive number as argument, not '0'\n"},
+      {"-step -1", "ERROR: '-step' needs positive number as argument, not '-1'\n"},
+      {"-step abc", "ERROR: '-step' needs positive number as argument, not 'abc'\n"},
+      {"-step", "ERROR: '-step' needs 1 argument: value\n"},
+      {"-neighbors_max 0", "ERROR: '-neighbors_max' needs positive number as argument, not '0'\n"},
+      {"-nearest", "ERROR: '-nearest' needs 1 argument: num\n"},
+      {"-eigen_ratio -0.5",
+       "ERROR: '-eigen_ratio' needs non-negative number as argument, not '-0.5'\n"},
+      {"-eigen_ratio x", "ERROR: '-eigen_ratio' needs positive number as argument, not 'x'\n"},
+      {"-small_eigen_max y",
+       "ERROR: '-small_eigen_max' needs non-negative number as argument, not 'y'\n"},
+      {"-output_start z",
+       "ERROR: '-output_start' needs non-negative number as argument, not 'z'\n"},
+      {"-o", "ERROR: '-o' needs 1 argument: file_name\n"},
+  };
+  for (const auto& [arguments, message] : kCases) {
+    const RunResult result = run(std::string("Quorvel a.las b.las ") + arguments);
+    EXPECT_EQ(result.exit_code, 1) << arguments;
+    EXPECT_EQ(result.err, std::string(message) + "<press ENTER>\n") << arguments;
+  }
+}
+
+TEST(QuorvelCommandLine, NamesWhatItCannotUnderstandAndShowsTheUsage) {
+  ScratchDirectory scratch;
+  const RunResult unknown = run("Quorvel -x");
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_THAT(unknown.err, StartsWith("ERROR: cannot understand argument '-x'\nusage:\n"));
+  EXPECT_THAT(unknown.err, testing::Not(HasSubstr("<press ENTER>")));
+
+  const RunResult help = run("Quorvel -h");
+  EXPECT_EQ(help.exit_code, 1);
+  EXPECT_THAT(help.err, HasSubstr("Quorvel (by Vantorix) version 190319"));
+  EXPECT_THAT(help.err, HasSubstr("   -oneighbors sample [output neighbors for the samples into "
+                                  "'sampleXXXX.txt' files]\n"));
+
+  const RunResult version = run("Quorvel -version");
+  EXPECT_EQ(version.exit_code, 1);
+  EXPECT_THAT(version.err, StartsWith("Quorvel (by Vantorix) version 190319"));
+  EXPECT_THAT(version.err, testing::Not(HasSubstr("usage")));
+}
+
+TEST(QuorvelCommandLine, NeedsOneOrTwoInputs) {
+  ScratchDirectory scratch;
+  for (const char* name : {"a.las", "b.las", "c.las"}) write_file(name, "");
+  const RunResult none = run("Quorvel -v");
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_THAT(none.err, StartsWith("ERROR: no input specified\nusage:\n"));
+  const RunResult three = run("Quorvel -i '*.las'");
+  EXPECT_EQ(three.exit_code, 1);
+  EXPECT_THAT(three.err,
+              StartsWith("ERROR: wrong number of files specified (3 instead of 1 or 2)\nusage:\n"));
+}
+
+TEST(QuorvelCommandLine, PromptsForTwoSwathsWithoutArguments) {
+  ScratchDirectory scratch;
+  for (const char* name : {"a.las", "b.las"}) write_file(name, "");
+  const RunResult result = run("printf 'a.las\\nb.las\\n' | Quorvel");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, StartsWith("Quorvel is better run in the command line\n"
+                                     "enter swath 1: enter swath 2: "));
+  // Both names were taken, and the error waits for the user.
+  EXPECT_THAT(result.err, HasSubstr("ERROR: could not open lasreader for 'a.las'\n"));
+  EXPECT_THAT(result.err, testing::EndsWith("<press ENTER>\n"));
+}
+
+}  // namespace
+}  // namespace quorvel
