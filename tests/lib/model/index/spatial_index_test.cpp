@@ -100,6 +100,14 @@ class SpatialIndex : public testing::Test {
     write_las("survey.las", positions_, header);
     write_las("plain.las", positions_, header);
     write_file("survey.lax", survey_index(positions_));
+    // Chunks smaller than the cells, so that seeking pays.
+    write_las("survey.laz", header, positions_.size(),
+              [&](size_t i, LASpointRecord& point) {
+                for (const Axis axis : kAxes) {
+                  point.raw(axis) = header.to_raw(axis, positions_[i][axis]).value();
+                }
+              },
+              {.compressor = Compressor::kPointwiseChunked, .chunk_size = 500});
   }
 
   ScratchDirectory scratch_;
@@ -115,22 +123,27 @@ TEST_F(SpatialIndex, GivesThePointsOfAPlainReadAndDecodesFewOthers) {
       CircleArea{200, 700, 90},
       CircleArea{512, 512, 30},
   };
-  for (const Area& area : areas) {
-    const AreaRead plain = read_area("plain.las", area, false);
-    const AreaRead indexed = read_area("survey.las", area, true);
-    EXPECT_FALSE(plain.positions.empty());
-    EXPECT_EQ(indexed.positions, plain.positions) << area.index();
-    EXPECT_FALSE(indexed.failed);
-    EXPECT_EQ(plain.decoded, kPoints + 1);
-    // No area reaches more than a quarter of the cells' points.
-    EXPECT_LT(indexed.decoded, kPoints / 4 + kPoints / 16) << area.index();
+  LASreaderLAS compressed;
+  ASSERT_TRUE(compressed.open_file("survey.laz"));
+  EXPECT_EQ(compressed.format_code(), FormatCode::kLAZ);
+  for (const char* name : {"survey.las", "survey.laz"}) {
+    for (const Area& area : areas) {
+      const AreaRead plain = read_area("plain.las", area, false);
+      const AreaRead indexed = read_area(name, area, true);
+      EXPECT_FALSE(plain.positions.empty());
+      EXPECT_EQ(indexed.positions, plain.positions) << name << " " << area.index();
+      EXPECT_FALSE(indexed.failed);
+      EXPECT_EQ(plain.decoded, kPoints + 1);
+      // No area reaches more than a quarter of the cells' points.
+      EXPECT_LT(indexed.decoded, kPoints / 4 + kPoints / 16) << name << " " << area.index();
+    }
   }
 }
 
 TEST_F(SpatialIndex, ThatTheOpenerFindsServesEveryArea) {
   for (const char* area : {"-inside 100 100 300 250", "-inside_tile 384 0 128",
                            "-inside_circle 200 700 90", "-inside 2000 0 2100 10"}) {
-    const Reading indexed = read_input(std::string("-i survey.las ") + area);
+    const Reading indexed = read_input(std::string("-i survey.laz ") + area);
     const Reading plain = read_input(std::string("-i plain.las ") + area);
     EXPECT_EQ(indexed.messages, "");
     EXPECT_EQ(indexed.positions, plain.positions) << area;
