@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "lib/platform/text.h"
 
@@ -70,9 +71,10 @@ bool LASinterval::read(ByteStreamIn& stream) {
 
 bool LASinterval::merge(std::span<const uint32_t> cells) {
   std::vector<const LAScellIntervalList*> chosen;
+  std::unordered_set<const LAScellIntervalList*> seen;
   for (const uint32_t cell : cells) {
     const auto found = cells_.find(static_cast<int32_t>(cell));
-    if (found != cells_.end() && std::ranges::find(chosen, &found->second) == chosen.end()) {
+    if (found != cells_.end() && seen.insert(&found->second).second) {
       chosen.push_back(&found->second);
     }
   }
