@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "geometry/outline/line_output_opener.h"
 #include "geometry/projection/ellipsoids.h"
 #include "geometry/projection/projection_converter.h"
 #include "geometry/projection/state_plane_zones.h"
@@ -70,6 +71,25 @@ TEST(Projection, WritesUtmAsTransverseMercatorOnItsZone) {
       R"(PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",9],)"
       R"(PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500000],)"
       R"(PARAMETER["false_northing",10000000],UNIT["Meter",1]])");
+}
+
+TEST(Projection, LiesBesideAShapefileAsItsPrjFile) {
+  ScratchDirectory scratch;
+  const auto converter = converter_to({.kind = kLambertConformalConic,
+                                       .name = "Cone",
+                                       .latitude = 40,
+                                       .longitude = -9,
+                                       .first_standard_parallel = 41,
+                                       .second_standard_parallel = 43});
+  LINEoutputOpener opener;
+  opener.set_projection(&converter);
+  opener.set_file_name("outline.shp");
+  const std::unique_ptr<LINEwriter> writer = opener.open(false);
+  ASSERT_TRUE(writer);
+  writer->close();
+  EXPECT_EQ(read_text("outline.prj"), converter.get_prj_string(true));
+  const RunResult result = run("gdalsrsinfo -o proj4 outline.prj");
+  EXPECT_THAT(result.out, HasSubstr("+proj=lcc +lat_0=40 +lon_0=-9 +lat_1=41 +lat_2=43"));
 }
 
 TEST(Projection, HeightsFollowThePositions) {
