@@ -79,15 +79,20 @@ bool LASindex::read(ByteStreamIn& stream) {
   return true;
 }
 
+// Without listed cells the tree has no leaves, and a query would collect every cell of its deepest
+// level for nothing.
 bool LASindex::query_rectangle(double min_x, double min_y, double max_x, double max_y) {
+  if (!lists_cells()) return merge_cell_intervals({});
   return merge_cell_intervals(spatial_->query_rectangle(min_x, min_y, max_x, max_y));
 }
 
 bool LASindex::query_tile(float ll_x, float ll_y, float size) {
+  if (!lists_cells()) return merge_cell_intervals({});
   return merge_cell_intervals(spatial_->query_tile(ll_x, ll_y, size));
 }
 
 bool LASindex::query_circle(double center_x, double center_y, double radius) {
+  if (!lists_cells()) return merge_cell_intervals({});
   return merge_cell_intervals(spatial_->query_circle(center_x, center_y, radius));
 }
 
@@ -95,7 +100,7 @@ bool LASindex::merge_cell_intervals(const std::vector<uint32_t>& cells) {
   has_interval_ = false;
   next_run_ = 0;
   cells_ = static_cast<uint32_t>(cells.size());
-  return interval_->merge(cells);
+  return interval_ && interval_->merge(cells);
 }
 
 std::optional<int64_t> LASindex::next_point(int64_t points_read) {

@@ -46,6 +46,7 @@ class LASindex {
   const LASinterval* interval() const { return interval_.get(); }
 
  private:
+  bool lists_cells() const { return spatial_ && interval_ && !interval_->cells().empty(); }
   bool merge_cell_intervals(const std::vector<uint32_t>& cells);
 
   std::unique_ptr<LASquadtree> spatial_;

@@ -159,6 +159,12 @@ TEST_F(SpatialIndex, ThatReachesNoListedCellDeliversNothing) {
   const AreaRead corner = read_area("survey.las", RectangleArea{0, 0, 10, 10}, true);
   EXPECT_EQ(corner.decoded, 1);
   EXPECT_EQ(corner.positions.size(), positions_[0][kX] < 10 && positions_[0][kY] < 10 ? 1U : 0U);
+
+  // The deepest tree there may be, without a cell.
+  write_file("survey.lax", index_bytes(15, {0, 1024, 0, 1024}, {}));
+  const AreaRead none = read_area("survey.las", RectangleArea{-1, -1, 2000, 2000}, true);
+  EXPECT_TRUE(none.positions.empty());
+  EXPECT_EQ(none.decoded, 0);
 }
 
 TEST_F(SpatialIndex, ThatIsDamagedIsLeftOutAndTheFileReadWithoutIt) {
