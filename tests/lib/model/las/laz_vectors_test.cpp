@@ -15,6 +15,8 @@ struct Vector {
   const char* las;  // Without extension; empty for the generated long files.
   const char* laz;
   LASwriteOptions options;
+  // False where the writer does not make such files: version 4, or chunks of varying size.
+  bool written = true;
 };
 
 constexpr LASwriteOptions written_as(uint16_t version, uint32_t chunk_size,
@@ -33,6 +35,14 @@ const std::vector<Vector> kVectors{
     {"format5_extra3", "format5_extra3_v1", written_as(1, 50000)},
     {"format5_extra3", "format5_extra3_v2", written_as(2, 250)},
     {"", "long_format1_v2", written_as(2, 50000)},
+    {"format6", "format6_v3", written_as(2, 50000, Compressor::kLayeredChunked)},
+    {"format6", "format6_v3_varying", written_as(2, 0, Compressor::kLayeredChunked), false},
+    {"format7", "format7_v3", written_as(2, 175, Compressor::kLayeredChunked)},
+    {"format7", "format7_v4", written_as(2, 175, Compressor::kLayeredChunked), false},
+    {"format10_extra18", "format10_extra18_v3_varying",
+     written_as(2, 0, Compressor::kLayeredChunked), false},
+    {"format10_extra18", "format10_extra18_v4", written_as(2, 50000, Compressor::kLayeredChunked),
+     false},
 };
 
 // The raw records of every point, as a LAS file without compression holds them.
@@ -111,6 +121,7 @@ TEST(LazVectors, ReaderGivesThePointsOfTheUncompressedFile) {
 
 TEST(LazVectors, WriterGivesTheirPointDataByteForByte) {
   for (const Vector& vector : kVectors) {
+    if (!vector.written) continue;
     SCOPED_TRACE(vector.laz);
     const Points original = original_points(vector);
     LASpointRecord point;
