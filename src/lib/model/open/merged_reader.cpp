@@ -261,9 +261,9 @@ void LASreaderMerged::add_what_reading_found() {
 }
 
 bool LASreaderMerged::misses_area(const Input& input) const {
-  if (!area_) return false;
+  // A reader that knows its box only in part may not know its count either.
+  if (!area_ || !input.box_is_complete) return false;
   if (input.empty) return true;
-  if (!input.box_is_complete) return false;
   const BoundingBox& area = header.bounding_box();
   if (input.box.max_x < area.min_x || input.box.max_y < area.min_y) return true;
   if (std::holds_alternative<RectangleArea>(*area_)) {

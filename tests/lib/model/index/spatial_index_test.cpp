@@ -215,6 +215,25 @@ TEST_F(SpatialIndex, WhoseRunsTheFileLacksEndsThePointsWithAnError) {
   EXPECT_THAT(messages, HasSubstr("ERROR (LASindex): cannot seek to point"));
 }
 
+TEST(SpatialIndexBeside, ABinaryFileIsReadThroughIt) {
+  const ScratchDirectory scratch;
+  // A terrasolid file of 40 short records, point i at raw (i, 2i, 3i).
+  Bytes file = Bytes().put<int32_t>(56, 20010712, 970401).text("CXYZ", 4).put<int32_t>(40, 100);
+  file.put<double>(1000, 2000, 0).put<int32_t>(0, 0);
+  for (int32_t i = 0; i < 40; ++i) {
+    file.put<uint8_t>(2, 7).put<uint16_t>(9).put<int32_t>(i, 2 * i, 3 * i);
+  }
+  write_file("p.bin", file);
+  const std::string command_line = "-i p.bin -inside -1000 -1000 1000 1000";
+  const Reading plain = read_input(command_line);
+  write_file("p.lax", index_bytes(0, {-1e5, 1e5, -1e5, 1e5}, {{0, 10, {{10, 19}}}}));
+  const Reading indexed = read_input(command_line);
+  ASSERT_EQ(plain.positions.size(), 40U) << plain.messages;
+  EXPECT_EQ(indexed.messages, "");
+  EXPECT_EQ(indexed.positions,
+            std::vector<Triple>(plain.positions.begin() + 10, plain.positions.begin() + 20));
+}
+
 TEST(SpatialIndexName, ReplacesTheLastCharactersByTheCaseOfTheFileName) {
   const std::pair<const char*, const char*> cases[] = {
       {"a.las", "a.lax"}, {"B.LAZ", "B.LAX"},         {"c.bin", "c.lax"},

@@ -158,6 +158,16 @@ TEST(MergedReader, OpensNoFileThatTheAreaMisses) {
   EXPECT_TRUE(merged->failed());
 }
 
+TEST(MergedReader, OpensAFileWhoseBoxIsOnlyThatOfItsFirstPoint) {
+  const ScratchDirectory scratch;
+  write_file("a.txt", "0 0 0\n1 1 1\n");
+  write_file("b.txt", "100 100 0\n10 10 2\n");
+  const Reading read = read_input("-i a.txt b.txt -merged -inside 5 5 15 15");
+  EXPECT_FALSE(read.failed) << read.messages;
+  ASSERT_EQ(read.positions.size(), 1U) << read.messages;
+  EXPECT_EQ(read.positions[0], (Triple{10, 10, 2}));
+}
+
 TEST(MergedReader, EndsWithTheErrorOfADamagedFile) {
   const ScratchDirectory scratch;
   write_strip("a.las", places(0, 0, 3), 0, {});
