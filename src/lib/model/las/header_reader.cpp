@@ -155,7 +155,12 @@ bool HeaderReader::keep_or_absorb(Record record, std::vector<Record>& list) {
   constexpr bool kExtended = std::is_same_v<Record, LASevlrRecord>;
   MemoryByteStreamIn payload(record.data);
 
-  if (record.user_id == kCompressorRecord.user_id) return read_setup(payload);
+  // Other writers put the compressor record under user IDs of their own.
+  const bool compressed = (header_.point_data_format & kAnyCompressionMark) != 0;
+  if (record.user_id == kCompressorRecord.user_id ||
+      (compressed && record.record_id == kCompressorRecord.record_id)) {
+    return read_setup(payload);
+  }
   if (record.is(kTilingRecord) || (!kExtended && record.user_id == kOlderTilingUser)) {
     FieldReader field{payload, "vlr_lastiling->", true};
     return has_size(record, kTilingSize) && visit_tiling(field, header_.vlr_lastiling.emplace());
