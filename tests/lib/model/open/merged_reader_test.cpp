@@ -105,6 +105,19 @@ TEST(MergedReader, WidensTheScalingWhenTheJointBoxDoesNotFit32Bits) {
   expect_near(moved.positions, joined({c, d}), 1e-6);
 }
 
+TEST(MergedReader, TakesTheScalingThatTheCommandLineAsksFor) {
+  const ScratchDirectory scratch;
+  const auto a = places(1000, 2000, 5), b = places(1010, 1990, 7);
+  write_strip("a.las", a, 0, {0.01, 0.01, 0.01, 0, 0, 0});
+  write_strip("b.las", b, 0, {0.01, 0.01, 0.01, 0, 0, 0});
+  const Reading read =
+      read_input("-i a.las b.las -merged -rescale 0.001 0.001 0 -reoffset 1000 2000 5");
+  EXPECT_EQ(read.messages, "");
+  EXPECT_EQ(read.header.scale_offset(), (LASscaleOffset{0.001, 0.001, 0.01, 1000, 2000, 5}));
+  expect_near(read.positions, joined({a, b}), 1e-9);
+  EXPECT_EQ(read.points[1].X, 370);
+}
+
 TEST(MergedReader, TakesTheScalingOfTheFirstFileWithPoints) {
   const ScratchDirectory scratch;
   write_strip("empty.las", {}, 0, {0.5, 0.5, 0.5, 7, 7, 7});
