@@ -92,8 +92,10 @@ bool write_las_header(ByteStreamOut& stream, const LASheader& stored) {
     return false;
   }
   FieldWriter field{stream, "header->"};
+  // This field's failure alone is told without the header's name.
+  FieldWriter waveform_field{stream, ""};
   return visit_common_fields(field, stored, extents) &&
-         (stored.version_minor < 3 || visit_las13_fields(field, stored)) &&
+         (stored.version_minor < 3 || visit_las13_fields(waveform_field, stored)) &&
          (stored.version_minor < 4 || visit_las14_fields(field, stored, extents)) &&
          field.block("user_data_in_header", stored.user_data_in_header) &&
          field.records("vlrs", stored.vlrs) &&

@@ -8,6 +8,7 @@
 namespace quorvel {
 namespace {
 
+using testing::EndsWith;
 using testing::StartsWith;
 
 void write_points(LASwriter& writer, int count) {
@@ -186,6 +187,30 @@ TEST(LasWriter, FullDiskReachesTheCaller) {
       EXPECT_FALSE(writer.close(true));
     });
     EXPECT_THAT(messages, StartsWith("ERROR: cannot write to '/dev/full'"));
+  }
+}
+
+// A buffer that fills exactly at a field makes the full disk fail there.
+TEST(LasWriter, FullDiskNamesTheHeaderFieldThatFailed) {
+  struct Case {
+    uint8_t minor;
+    int buffer_size;
+    const char* field;
+  };
+  const Case cases[] = {
+      {3, 227, "header->min_z"},
+      {3, 228, "start_of_waveform_data_packet_record"},
+      {4, 236, "header->start_of_first_extended_variable_length_record"},
+  };
+  for (const Case& c : cases) {
+    LASheader header;
+    header.version_minor = c.minor;
+    LASwriterLAS writer;
+    const std::string messages = messages_of([&] {
+      EXPECT_FALSE(writer.open_file("/dev/full", header, {.io_buffer_size = c.buffer_size}));
+    });
+    EXPECT_THAT(messages, StartsWith("ERROR: cannot write to '/dev/full'"));
+    EXPECT_THAT(messages, EndsWith(std::string("\nERROR: writing ") + c.field + "\n")) << c.field;
   }
 }
 
