@@ -12,7 +12,7 @@
 namespace quorvel {
 namespace {
 
-// Data that ends before a position of the table fails without a word, as a missing table does.
+// Data that ends before a position of the table gives nothing to read the table from.
 std::optional<int64_t> read_table_position(ByteStreamIn& stream) {
   try {
     return stream.read_le<int64_t>();
@@ -156,7 +156,11 @@ void PointRecordReader::begin_chunk_at(uint32_t chunk, bool reposition) {
 
 bool PointRecordReader::load_chunk_table() {
   const std::optional<int64_t> table_position = read_table_position(*stream_);
-  if (!table_position) return false;
+  if (!table_position) {
+    // A file cut before its first chunk is damaged, not finished.
+    last_error_ = "end-of-file";
+    return false;
+  }
   const int64_t first_chunk = stream_->tell();
   // A writer that could not finish its file left the position pointing at itself.
   const bool written = *table_position != first_chunk - static_cast<int64_t>(sizeof(int64_t));

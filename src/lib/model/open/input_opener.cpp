@@ -144,7 +144,8 @@ std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
   }
   if (kind.is("las") || kind.is("bin") || kind.is("qfit")) attach_index(*reader, name);
   if (options.files_are_flightlines != 0) {
-    reader->point_source_stamp = reader->header.file_source_ID = flightline_number();
+    reader->point_source_stamp = reader->header.file_source_ID =
+        flightline_number(next_file_index_ - 1);
   } else if (options.apply_file_source_ID && kind.is("las")) {
     reader->point_source_stamp = reader->header.file_source_ID;
   }
@@ -169,8 +170,9 @@ std::unique_ptr<LASreader> LASinputOpener::open_standard_input() {
       report("ERROR: cannot open lasreadertxt with file name '%s'\n", current_file_name().c_str());
       return nullptr;
     }
+    // The standard input is the first and only flightline.
     if (options.files_are_flightlines != 0) {
-      reader->point_source_stamp = reader->header.file_source_ID = flightline_number();
+      reader->point_source_stamp = reader->header.file_source_ID = flightline_number(0);
     }
     return finish(std::move(reader), choose_area(options, false), text_reader_kind().name);
   }
@@ -219,11 +221,11 @@ void LASinputOpener::prepare_for(const LASreader& reader) {
   if (reader.point_source_stamp) transform_->set_point_source(*reader.point_source_stamp);
 }
 
-// Of the file that was taken from the list last.
-uint16_t LASinputOpener::flightline_number() const {
+// Of the input with this index, counted from 0.
+uint16_t LASinputOpener::flightline_number(size_t input_index) const {
   const int64_t first =
       int64_t{options.files_are_flightlines} + options.files_are_flightlines_index;
-  return static_cast<uint16_t>(first + static_cast<int64_t>(next_file_index_) - 1);
+  return static_cast<uint16_t>(first + static_cast<int64_t>(input_index));
 }
 
 }  // namespace quorvel

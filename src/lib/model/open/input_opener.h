@@ -59,7 +59,7 @@ class LASinputOpener {
   ReaderSettings settings_for_opening() const;
   std::unique_ptr<LASreader> finish(std::unique_ptr<LASreader> reader,
                                     const std::optional<Area>& area, std::string_view kind);
-  uint16_t flightline_number() const;
+  uint16_t flightline_number(size_t input_index) const;
 
   std::unique_ptr<LASpointFilter> filter_;
   std::unique_ptr<LASpointTransform> transform_;

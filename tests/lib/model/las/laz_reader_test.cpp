@@ -100,13 +100,13 @@ TEST(LazReader, ReadsWithoutTheTableWhenItCannotOrNeedNot) {
   EXPECT_EQ(messages, "");
 }
 
-TEST(LazReader, DataEndingInTheTablePositionEndsThePointsWithAWarning) {
+TEST(LazReader, DataEndingInTheTablePositionEndsThePointsWithTheEndOfFileError) {
   const Bytes file = read_file(test_data(kThreeChunks));
   const auto points_start = static_cast<ptrdiff_t>(file.get<uint32_t>(96));
   const Outcome outcome = read_file_bytes(Bytes(file.begin(), file.begin() + points_start + 4));
   EXPECT_TRUE(outcome.opened);
   EXPECT_TRUE(outcome.failed);
-  EXPECT_EQ(outcome.messages, "WARNING: end-of-file after 0 of 600 points\n");
+  EXPECT_EQ(outcome.messages, "ERROR: 'end-of-file' after 0 of 600 points\n");
 }
 
 TEST(LazReader, GoesOnAfterADamagedTable) {

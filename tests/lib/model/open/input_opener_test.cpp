@@ -211,6 +211,22 @@ TEST(InputOpener, ReadsLasFromTheStandardInputOnce) {
   EXPECT_EQ(opener.open(), nullptr);
 }
 
+TEST(InputOpener, NumbersTextFromTheStandardInputAsTheFirstFlightline) {
+  File::Pipe pipe = File::create_pipe().value();
+  const std::string text = "1 2 3\n4 5 6\n";
+  ASSERT_TRUE(pipe.write_end.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+  pipe.write_end.close();
+  const StandardInputFrom input(pipe.read_end);
+
+  LASinputOpener opener;
+  ASSERT_TRUE(parse(opener, "-stdin -itxt -faf 5").succeeded);
+  const std::unique_ptr<LASreader> reader = opener.open();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->header.file_source_ID, 5);
+  ASSERT_TRUE(reader->read_point());
+  EXPECT_EQ(reader->point.point_source_ID, 5);
+}
+
 TEST(InputOpener, ChoosesTheReaderByWhatTheNameContains) {
   const ScratchDirectory scratch;
   write_inputs({"x.las.txt", "y.Las", "z.bin"});
