@@ -26,7 +26,7 @@ bool LASinterval::read(ByteStreamIn& stream) {
   try {
     const uint8_t* signature = stream.take(4);
     if (std::memcmp(signature, "LASV", 4) != 0) {
-      report("ERROR (LASinterval): wrong signature %.4s instead of 'LASV'\n",
+      report("ERROR (LASinterval): wrong signature %4.4s instead of 'LASV'\n",
              reinterpret_cast<const char*>(signature));
       return false;
     }

@@ -39,7 +39,7 @@ bool LASquadtree::read(ByteStreamIn& stream) {
   std::array<char, 4> signature{};
   if (!read_signature(stream, signature, "LASspatial signature")) return false;
   if (!is(signature, "LASS")) {
-    report("ERROR (LASquadtree): wrong LASspatial signature %.4s instead of 'LASS'\n",
+    report("ERROR (LASquadtree): wrong LASspatial signature %4.4s instead of 'LASS'\n",
            signature.data());
     return false;
   }

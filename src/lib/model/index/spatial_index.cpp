@@ -38,7 +38,7 @@ bool LASindex::read(ByteStreamIn& stream) {
   try {
     const uint8_t* signature = stream.take(4);
     if (std::memcmp(signature, "LASX", 4) != 0) {
-      report("ERROR (LASindex): wrong signature %.4s instead of 'LASX'\n",
+      report("ERROR (LASindex): wrong signature %4.4s instead of 'LASX'\n",
              reinterpret_cast<const char*>(signature));
       return false;
     }

@@ -37,6 +37,18 @@ LASoriginal original_of(const LASheader& header) {
   return original;
 }
 
+// Opens one file as the opener would, with the index beside it.
+std::unique_ptr<LASreader> open_file(const std::string& name, const ReaderSettings& settings) {
+  const ReaderKind& kind = reader_kind_of(name);
+  std::unique_ptr<LASreader> reader = kind.open(name, settings);
+  if (!reader) {
+    report("ERROR: cannot open lasreader%s with file name '%s'\n", kind.name, name.c_str());
+    return nullptr;
+  }
+  attach_index(*reader, name);
+  return reader;
+}
+
 }  // namespace
 
 bool LASreaderBuffered::add_main_file_name(const std::string& name) {
@@ -72,13 +84,11 @@ bool LASreaderBuffered::open() {
     report("ERROR: no input name\n");
     return false;
   }
-  const ReaderKind& kind = reader_kind_of(main_name_);
-  current_ = kind.open(main_name_, settings_);
+  current_ = open_file(main_name_, settings_);
   if (!current_) {
     report("ERROR: opening '%s'\n", main_name_.c_str());
     return false;
   }
-  attach_index(*current_, main_name_);
   format_code_ = current_->format_code();
   current_->set_filter(filter_);
   current_->set_transform(transform_);
@@ -110,21 +120,18 @@ bool LASreaderBuffered::open() {
   return true;
 }
 
-// One neighbour is read the normal way, several are merged. Their points are re-expressed in this
-// header's scaling only when they are delivered, as the band may not fit it.
+// One neighbour is read the normal way, several are merged under the file's scaling, so that each
+// point is rounded once. Their points are re-expressed in this header's scaling only when they are
+// delivered, as the band may not fit it.
 std::unique_ptr<LASreader> LASreaderBuffered::open_neighbors(const RectangleArea& band) const {
-  const ReaderSettings& settings = settings_;
   std::unique_ptr<LASreader> neighbors;
   if (neighbor_names_.size() == 1) {
-    const std::string& name = neighbor_names_.front();
-    const ReaderKind& kind = reader_kind_of(name);
-    neighbors = kind.open(name, settings);
-    if (!neighbors) {
-      report("ERROR: cannot open lasreader%s with file name '%s'\n", kind.name, name.c_str());
-      return nullptr;
-    }
-    attach_index(*neighbors, name);
+    neighbors = open_file(neighbor_names_.front(), settings_);
+    if (!neighbors) return nullptr;
   } else {
+    ReaderSettings settings = settings_;
+    settings.rescaling.scale_factors = header.scale_factors();
+    settings.rescaling.offsets = header.offsets();
     auto merged = std::make_unique<LASreaderMerged>(settings);
     for (const std::string& name : neighbor_names_) merged->add_file_name(name);
     if (!merged->open()) {

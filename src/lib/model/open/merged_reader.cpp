@@ -26,8 +26,10 @@ void carry_legacy_counts(LASheader& header) {
   }
 }
 
+// Of the readers that can seek to a point: an index beside a raster, which cannot, could only end
+// the reading.
 bool takes_index_beside(const ReaderKind& kind) {
-  return !kind.is("shp") && !kind.is("asc") && !kind.is("txt");
+  return kind.is("las") || kind.is("bin") || kind.is("ply") || kind.is("qfit");
 }
 
 }  // namespace

@@ -175,6 +175,10 @@ TEST_F(SpatialIndex, ThatIsDamagedIsLeftOutAndTheFileReadWithoutIt) {
   const Bytes truncated(good.begin(), good.end() - 3);
   const std::pair<Bytes, const char*> cases[] = {
       {with(0, uint8_t{'X'}), "ERROR (LASindex): wrong signature XASX instead of 'LASX'\n"},
+      // A signature is printed four wide, up to its first zero byte.
+      {with(0, uint16_t{0}), "ERROR (LASindex): wrong signature      instead of 'LASX'\n"},
+      {with(8, uint8_t{'Q'}),
+       "ERROR (LASquadtree): wrong LASspatial signature QASS instead of 'LASS'\n"},
       {with(12, uint32_t{1}), "ERROR (LASquadtree): unknown LASspatial type 1\n"},
       {with(24, uint32_t{40}), "ERROR (LASquadtree): 40 levels are more than 15\n"},
       {with(64, int32_t{-1}), "ERROR (LASindex): cell -1 is not one of a quadtree of 3 levels\n"},

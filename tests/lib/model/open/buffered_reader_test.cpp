@@ -126,6 +126,27 @@ TEST_F(BufferedReader, KeepsWorldCoordinatesWhenTheBandOutgrowsTheScaling) {
   expect_near(read.positions, expected, 0.00005);
 }
 
+TEST_F(BufferedReader, RoundsNeighboursOnceToTheScalingOfTheTile) {
+  // The coarse neighbour comes first, so that merging the neighbours alone would round the fine
+  // one's points to half metres.
+  write_tile("coarse.las", grid(1000, 1000, 10, 5), 1, {0.5, 0.5, 0.5, 0, 0, 0});
+  const std::vector<Triple> fine = {{100.37, 20.01, 1.23}, {103.11, 50.29, -2.07}};
+  write_tile("fine.las", fine, 1, {0.001, 0.001, 0.001, 0, 0, 0});
+  const Reading read = read_input("-i a.las coarse.las fine.las -buffered 10");
+  ASSERT_EQ(read.positions.size(), main_.size() + fine.size()) << read.messages;
+  expect_near({read.positions.end() - 2, read.positions.end()}, fine, 1e-9);
+}
+
+TEST_F(BufferedReader, NamesTheReaderOfATileThatCannotBeOpened) {
+  write_file("broken.las", Bytes().text("LASF").zeros(20));
+  const Reading read = read_input("-i broken.las a.las -buffered 10");
+  EXPECT_FALSE(read.opened);
+  EXPECT_THAT(read.messages,
+              HasSubstr("ERROR: cannot open lasreaderlas with file name 'broken.las'\n"
+                        "ERROR: opening 'broken.las'\n"
+                        "ERROR: cannot open lasreaderbuffered with 2 file names\n"));
+}
+
 TEST_F(BufferedReader, FailsWithADamagedNeighbour) {
   Bytes b = read_file("b.las");
   b.resize(b.size() - 100);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "lib/model/index/index_bytes.h"
 #include "lib/model/open/input_opener.h"
 #include "support/console.h"
 #include "support/files.h"
@@ -179,6 +180,20 @@ TEST(MergedReader, OpensAFileWhoseBoxIsOnlyThatOfItsFirstPoint) {
   EXPECT_FALSE(read.failed) << read.messages;
   ASSERT_EQ(read.positions.size(), 1U) << read.messages;
   EXPECT_EQ(read.positions[0], (Triple{10, 10, 2}));
+}
+
+TEST(MergedReader, ReadsRastersWithoutAnIndexBesideThem) {
+  const ScratchDirectory scratch;
+  for (const char* name : {"a", "b"}) {
+    write_file(std::string(name) + ".hdr", "ncols 2\nnrows 1\nnbands 1\nnbits 16\n");
+    write_file(std::string(name) + ".bil", Bytes().put<uint16_t>(7, 8));
+  }
+  // Raster cells cannot be sought: an index, such as that of a point file of the same name, could
+  // only end the reading.
+  write_file("a.lax", index_bytes(0, {-1e7, 1e7, -1e7, 1e7}, {{0, 1, {{1, 1}}}}));
+  const Reading read = read_input("-i a.bil b.bil -merged -inside -1e6 -1e6 1e6 1e6");
+  EXPECT_FALSE(read.failed) << read.messages;
+  EXPECT_EQ(read.positions.size(), 4U);
 }
 
 TEST(MergedReader, EndsWithTheErrorOfADamagedFile) {
