@@ -54,9 +54,4 @@ std::string_view bare_file_name(std::string_view name) {
   return name.substr(name.find_last_of("/\\:") + 1);
 }
 
-bool is_same_file(const std::string& first, const std::string& second) {
-  std::error_code error;
-  return fs::equivalent(first, second, error);
-}
-
 }  // namespace quorvel

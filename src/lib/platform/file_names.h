@@ -13,7 +13,4 @@ std::vector<std::string> expand_wildcard(const std::string& pattern);
 // The name without its directory, which ends at the last '/', '\' or ':'.
 std::string_view bare_file_name(std::string_view name);
 
-// Whether both names lead to one existing file.
-bool is_same_file(const std::string& first, const std::string& second);
-
 }  // namespace quorvel
