@@ -86,8 +86,8 @@ bool NeighborPhase::select_neighbors(const Sample& sample, const LASscaleOffset&
     return false;
   }
   if (count > most) {
-    sort_neighbors(entries_);
     count = most;
+    sort_neighbors(entries_, count);
   }
   const Triple scale = scaling.scale_factors();
   vertex_x_.resize(count + 1);
