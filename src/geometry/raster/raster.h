@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/raster/cell_axis.h"
 #include "geometry/raster/cell_operation.h"
 #include "lib/model/point/point_record.h"
 #include "lib/platform/file.h"
@@ -105,7 +106,12 @@ class LASraster {
   };
 
   Place place_of(int32_t col, int32_t row) const;
-  std::optional<std::pair<int32_t, int32_t>> cell_of(const LASpointRecord& point) const;
+  // False when the point lies in no cell.
+  bool cell_of(const LASpointRecord& point, int32_t& col, int32_t& row) {
+    const LASscaleOffset& scaling = *point.scale_offset;
+    return columns_.cell(point.X, scaling.x_scale_factor, scaling.x_offset, state_.step[kX], col) &&
+           rows_.cell(point.Y, scaling.y_scale_factor, scaling.y_offset, state_.step[kY], row);
+  }
   // Makes the tile of the cell the newest one in memory. False when there is none (and `create`
   // is false) or a temporary file failed.
   bool get_tile(int32_t col, int32_t row, bool create);
@@ -124,6 +130,7 @@ class LASraster {
   bool tile_error(int32_t col, int32_t row);
 
   RasterState state_;
+  CellAxis columns_, rows_;
   CellOperation operation_ = lowest_elevation();
   int32_t min_col_ = 0, min_row_ = 0, max_col_ = -1, max_row_ = -1;
 
