@@ -48,6 +48,12 @@ class LASraster {
 
   // The cell of a point is floor(world / step) in x and y. A point whose cell number does not fit
   // 32 bits lies in no cell: it is an error to add or set one, and nothing is found for it.
+  // `cell_of` answers false for such a point.
+  bool cell_of(const LASpointRecord& point, int32_t& col, int32_t& row) {
+    const LASscaleOffset& scaling = *point.scale_offset;
+    return columns_.cell(point.X, scaling.x_scale_factor, scaling.x_offset, state_.step[kX], col) &&
+           rows_.cell(point.Y, scaling.y_scale_factor, scaling.y_offset, state_.step[kY], row);
+  }
   bool add_point(const LASpointRecord& point);
   bool add_cell(int32_t col, int32_t row, const LASpointRecord& point);
   // Nothing for an empty cell. `k` picks a component, as the operation says.
@@ -106,12 +112,6 @@ class LASraster {
   };
 
   Place place_of(int32_t col, int32_t row) const;
-  // False when the point lies in no cell.
-  bool cell_of(const LASpointRecord& point, int32_t& col, int32_t& row) {
-    const LASscaleOffset& scaling = *point.scale_offset;
-    return columns_.cell(point.X, scaling.x_scale_factor, scaling.x_offset, state_.step[kX], col) &&
-           rows_.cell(point.Y, scaling.y_scale_factor, scaling.y_offset, state_.step[kY], row);
-  }
   // Makes the tile of the cell the newest one in memory. False when there is none (and `create`
   // is false) or a temporary file failed.
   bool get_tile(int32_t col, int32_t row, bool create);
