@@ -2,20 +2,19 @@
 
 namespace quorvel {
 
-bool CellAxis::find(int32_t raw, double scale, double offset, double step, int32_t& cell) {
+int64_t CellAxis::find(int32_t raw, double scale, double offset, double step) {
   if (scale != scale_ || offset != offset_ || step != step_) use_grid(scale, offset, step);
   const bool kept = first_ < end_;
   if ((kept && raw >= end_ && enter(int64_t{cell_} + 1, raw)) ||
       (kept && raw < first_ && enter(int64_t{cell_} - 1, raw))) {
-    cell = cell_;
-    return true;
+    return cell_;
   }
   first_ = end_ = 0;
   const double number = number_of(raw);
-  if (!fits<int32_t>(number)) return false;
-  cell = static_cast<int32_t>(number);
+  if (!fits<int32_t>(number)) return kNoCell;
+  const auto cell = static_cast<int32_t>(number);
   enter(cell, raw);
-  return true;
+  return cell;
 }
 
 void CellAxis::use_grid(double scale, double offset, double step) {

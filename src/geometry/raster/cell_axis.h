@@ -19,14 +19,15 @@ namespace quorvel {
 // both sides, and divides only for a point that those do not place.
 class CellAxis {
  public:
-  // False when the number does not fit 32 bits. The number comes back through `cell`, since an
-  // optional return costs this loop a store and a reload that cannot be forwarded.
-  bool cell(int32_t raw, double scale, double offset, double step, int32_t& cell) {
+  // Stands for a number that does not fit 32 bits. A plain integer, rather than an optional,
+  // stays in a register: the optional costs this loop a store and a reload that is not forwarded.
+  static constexpr int64_t kNoCell = INT64_MIN;
+
+  int64_t cell(int32_t raw, double scale, double offset, double step) {
     if (raw >= first_ && raw < end_ && scale == scale_ && offset == offset_ && step == step_) {
-      cell = cell_;
-      return true;
+      return cell_;
     }
-    return find(raw, scale, offset, step, cell);
+    return find(raw, scale, offset, step);
   }
 
  private:
@@ -45,7 +46,7 @@ class CellAxis {
     return std::floor((static_cast<double>(raw) * scale_ + offset_) / step_);
   }
 
-  bool find(int32_t raw, double scale, double offset, double step, int32_t& cell);
+  int64_t find(int32_t raw, double scale, double offset, double step);
   void use_grid(double scale, double offset, double step);
   // Keeps the cell if its range holds the raw value.
   bool enter(int64_t number, int32_t raw);

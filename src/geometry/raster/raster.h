@@ -51,8 +51,14 @@ class LASraster {
   // `cell_of` answers false for such a point.
   bool cell_of(const LASpointRecord& point, int32_t& col, int32_t& row) {
     const LASscaleOffset& scaling = *point.scale_offset;
-    return columns_.cell(point.X, scaling.x_scale_factor, scaling.x_offset, state_.step[kX], col) &&
-           rows_.cell(point.Y, scaling.y_scale_factor, scaling.y_offset, state_.step[kY], row);
+    const int64_t x =
+        columns_.cell(point.X, scaling.x_scale_factor, scaling.x_offset, state_.step[kX]);
+    const int64_t y =
+        rows_.cell(point.Y, scaling.y_scale_factor, scaling.y_offset, state_.step[kY]);
+    if (x == CellAxis::kNoCell || y == CellAxis::kNoCell) return false;
+    col = static_cast<int32_t>(x);
+    row = static_cast<int32_t>(y);
+    return true;
   }
   bool add_point(const LASpointRecord& point);
   bool add_cell(int32_t col, int32_t row, const LASpointRecord& point);

@@ -23,9 +23,9 @@ std::optional<int32_t> plain_cell(int32_t raw, const Grid& grid) {
 }
 
 std::optional<int32_t> cached_cell(CellAxis& axis, int32_t raw, const Grid& grid) {
-  int32_t cell = 0;
-  if (!axis.cell(raw, grid.scale, grid.offset, grid.step, cell)) return std::nullopt;
-  return cell;
+  const int64_t cell = axis.cell(raw, grid.scale, grid.offset, grid.step);
+  if (cell == CellAxis::kNoCell) return std::nullopt;
+  return static_cast<int32_t>(cell);
 }
 
 // Raw values in scan order: runs of small steps back and forth, then steps of up to two or three
