@@ -19,7 +19,7 @@ class DecodedCells {
 
  private:
   // Points that each of the two generations may hold.
-  static constexpr size_t kGenerationPoints = size_t{1} << 18;
+  static constexpr size_t kGenerationPoints = size_t{1} << 19;
 
   using Generation = std::unordered_map<const TLQaccumulator*, std::vector<RawPoint>>;
 
