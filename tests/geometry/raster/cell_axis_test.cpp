@@ -33,7 +33,8 @@ std::optional<int32_t> cached_cell(CellAxis& axis, int32_t raw, const Grid& grid
 // rounding decides.
 std::vector<int32_t> scan_of(const Grid& grid, std::mt19937& random) {
   std::vector<int32_t> raws;
-  const double width = std::clamp(std::abs(grid.step / grid.scale), 1.0, 1e8);
+  const double cell_width = std::abs(grid.step / grid.scale);
+  const double width = std::isfinite(cell_width) ? std::clamp(cell_width, 1.0, 1e8) : 1.0;
   std::uniform_real_distribution<double> cells_away(-2.5, 2.5);
   int64_t raw = static_cast<int32_t>(random());
   for (int i = 0; i < 40000; ++i) {
