@@ -13,6 +13,8 @@ namespace quorvel {
 struct Cell {
   int32_t col = 0;
   int32_t row = 0;
+
+  bool operator==(const Cell&) const = default;
 };
 
 // What the rasters of a run are made with.
@@ -29,6 +31,12 @@ class SampleRaster {
   static std::optional<SampleRaster> create(const RasterSetup& setup, const char* name);
 
   bool add(const LASpointRecord& point) { return raster_.add_point(point); }
+  // The cell of a point on the grid of every raster of the run, if it lies in one.
+  std::optional<Cell> cell_of(const LASpointRecord& point) {
+    Cell cell;
+    if (!raster_.cell_of(point, cell.col, cell.row)) return std::nullopt;
+    return cell;
+  }
   bool has_sample_for(const LASpointRecord& point) { return raster_.get_point(point).has_value(); }
   std::optional<RawPoint> sample_at(Cell cell);
   std::optional<int32_t> height_at(Cell cell);

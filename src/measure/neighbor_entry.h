@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -37,7 +38,8 @@ inline NeighborEntry entry_of(const RawPoint& sample, const RawPoint& neighbor) 
 }
 
 // Ascending by key. A quicksort with Hoare's partitioning, so that equal keys keep the order that
-// these exact steps give them, whatever the sort of the standard library would do.
-void sort_neighbors(std::span<NeighborEntry> entries);
+// these exact steps give them, whatever the sort of the standard library would do. Only the first
+// `needed` places get their final entries; the others hold the rest in some order.
+void sort_neighbors(std::span<NeighborEntry> entries, size_t needed = SIZE_MAX);
 
 }  // namespace quorvel

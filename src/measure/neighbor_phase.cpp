@@ -64,7 +64,9 @@ NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* resul
 }
 
 void NeighborPhase::gather(const Sample& sample, const TLQaccumulator& cell) {
-  cell.decode([&](const RawPoint& point) { entries_.push_back(entry_of(sample.raw, point)); });
+  for (const RawPoint& point : decoded_.points_of(cell)) {
+    entries_.push_back(entry_of(sample.raw, point));
+  }
 }
 
 void NeighborPhase::measure(const Sample& sample, const LASscaleOffset& scaling,
@@ -86,8 +88,8 @@ bool NeighborPhase::select_neighbors(const Sample& sample, const LASscaleOffset&
     return false;
   }
   if (count > most) {
-    sort_neighbors(entries_);
     count = most;
+    sort_neighbors(entries_, count);
   }
   const Triple scale = scaling.scale_factors();
   vertex_x_.resize(count + 1);

@@ -9,6 +9,7 @@
 #include "lib/model/point/scale_offset.h"
 #include "lib/model/stream/byte_stream_out.h"
 #include "measure/cell_block.h"
+#include "measure/decoded_cells.h"
 #include "measure/measure_options.h"
 #include "measure/neighbor_entry.h"
 #include "measure/plane_fit.h"
@@ -83,6 +84,7 @@ class NeighborPhase {
   uint32_t neighbors_max_;
   ByteStreamOut* result_file_;
 
+  DecodedCells decoded_;
   std::vector<NeighborEntry> entries_;
   // The selected neighbours, scaled, and as raw differences.
   std::vector<Float3> selected_;

@@ -175,22 +175,37 @@ std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, SampleRaster& 
   Overlap overlap{std::move(*cells), std::move(*accumulator_of_cell), {}};
 
   const LASpointRecord& point = strip.point;
+  const auto add_to = [&](uint32_t index, const RawPoint& raw) {
+    if (overlap.accumulators[index].add_point(raw)) return true;
+    report("ERROR: when adding overlap point %lld to accumulator\n",
+           static_cast<long long>(overlap.overlap_points));
+    return false;
+  };
+  // Points come in scan order, so most lie in the cell of the point before, whose lookups hold.
+  constexpr uint32_t kNoSample = UINT32_MAX;
+  std::optional<Cell> last_cell;
+  uint32_t last_accumulator = kNoSample;  // Of the last cell.
   while (strip.read_point()) {
     if (!is_used(point)) continue;
     ++overlap.used_points;
-    if (!samples.has_sample_for(point)) continue;
+    const std::optional<Cell> cell = samples.cell_of(point);
+    if (!cell) continue;
     const RawPoint raw{point.X, point.Y, point.Z};
+    if (cell == last_cell) {
+      if (last_accumulator == kNoSample) continue;
+      if (!add_to(last_accumulator, raw)) return std::nullopt;
+      ++overlap.overlap_points;
+      continue;
+    }
+    last_cell = cell;
+    last_accumulator = kNoSample;
+    if (!samples.has_sample_for(point)) continue;
     if (const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(point)) {
-      if (!overlap.accumulators[*index].add_point(raw)) {
-        report("ERROR: when adding overlap point %lld to accumulator\n",
-               static_cast<long long>(overlap.overlap_points));
-        return std::nullopt;
-      }
+      if (!add_to(*index, raw)) return std::nullopt;
+      last_accumulator = *index;
     } else {
-      if (!overlap.accumulator_of_cell.set(point,
-                                           static_cast<uint32_t>(overlap.accumulators.size()))) {
-        return std::nullopt;
-      }
+      last_accumulator = static_cast<uint32_t>(overlap.accumulators.size());
+      if (!overlap.accumulator_of_cell.set(point, last_accumulator)) return std::nullopt;
       overlap.accumulators.emplace_back(raw);
     }
     if (!overlap.cells.add(point)) return std::nullopt;

@@ -127,6 +127,11 @@ RunEnd TileRun::read_tile(LASreader& tile) {
   const LASpointRecord& point = tile.point;
   std::optional<uint16_t> previous_id;
   size_t index = 0;
+  // Points come in scan order, so most lie in the cell of the point before, with its flightline:
+  // that cell's mask holds the flightline already, and its accumulator is known.
+  std::optional<Cell> last_cell;
+  size_t last_line = 0;
+  uint32_t last_accumulator = 0;
   while (tile.read_point()) {
     if (point.point_source_ID != previous_id) {
       const std::optional<size_t> found = flightline_of(point.point_source_ID);
@@ -136,19 +141,29 @@ RunEnd TileRun::read_tile(LASreader& tile) {
     }
     if (!is_used(point)) continue;
     Flightline& line = flightlines_[index];
+    const RawPoint raw{point.X, point.Y, point.Z};
+    const std::optional<Cell> cell = line.samples.cell_of(point);
+    if (cell && cell == last_cell && index == last_line) {
+      if (!line.samples.add(point) || !line.accumulators[last_accumulator].add_point(raw)) {
+        return RunEnd::kFailed;
+      }
+      ++line.used_points;
+      continue;
+    }
     const uint32_t bit = 1U << index;
     const uint32_t mask = flightlines_in_cell_->at(point).value_or(0);
     if ((mask & bit) == 0 && !flightlines_in_cell_->set(point, mask | bit)) return RunEnd::kFailed;
     if (!line.samples.add(point)) return RunEnd::kFailed;
-    const RawPoint raw{point.X, point.Y, point.Z};
-    if (const std::optional<uint32_t> cell = line.accumulator_of_cell.at(point)) {
-      if (!line.accumulators[*cell].add_point(raw)) return RunEnd::kFailed;
+    if (const std::optional<uint32_t> found = line.accumulator_of_cell.at(point)) {
+      if (!line.accumulators[*found].add_point(raw)) return RunEnd::kFailed;
+      last_accumulator = *found;
     } else {
-      if (!line.accumulator_of_cell.set(point, static_cast<uint32_t>(line.accumulators.size()))) {
-        return RunEnd::kFailed;
-      }
+      last_accumulator = static_cast<uint32_t>(line.accumulators.size());
+      if (!line.accumulator_of_cell.set(point, last_accumulator)) return RunEnd::kFailed;
       line.accumulators.emplace_back(raw);
     }
+    last_cell = cell;
+    last_line = index;
     ++line.used_points;
   }
   input_failed_ |= tile.failed();

@@ -1,6 +1,7 @@
 #include "measure/tlq_accumulator.h"
 
 #include <algorithm>
+#include <array>
 
 #include "lib/platform/text.h"
 
@@ -9,6 +10,13 @@ namespace {
 
 // Every point adds at most nine code bits, two control bytes and twelve data bytes.
 constexpr size_t kMostBytesOfAPoint = 14;
+
+// The bytes that a difference takes: one, two or four.
+size_t size_of(int32_t difference) {
+  if (difference >= INT8_MIN && difference <= INT8_MAX) return 1;
+  if (difference >= INT16_MIN && difference <= INT16_MAX) return 2;
+  return 4;
+}
 
 }  // namespace
 
@@ -21,24 +29,39 @@ bool TLQaccumulator::add_point(const RawPoint& point) {
     stream_.reserve(kGrowth);
     stream_.push_back(0);
   }
+  // The bytes of the point are counted first and the room made once: this runs for every point.
+  std::array<uint32_t, 3> differences{};
+  std::array<size_t, 3> sizes{};
+  size_t bytes = 0;
+  uint32_t code_bits = 0;
   for (size_t axis = 0; axis < 3; ++axis) {
     // Wraps as 32-bit two's complement, as decoding does.
-    append_difference(static_cast<int32_t>(static_cast<uint32_t>(base_[axis]) -
-                                           static_cast<uint32_t>(point[axis])));
+    differences[axis] = static_cast<uint32_t>(base_[axis]) - static_cast<uint32_t>(point[axis]);
+    sizes[axis] = size_of(static_cast<int32_t>(differences[axis]));
+    bytes += sizes[axis];
+    code_bits += sizes[axis] == 4 ? 1U : 2U;
+  }
+  if (control_bits_used_ + code_bits > 8) ++bytes;  // A new control byte.
+  make_room(bytes);
+  size_t end = stream_.size();
+  stream_.resize(end + bytes);
+  const auto push_code_bit = [&](bool bit) {
+    if (control_bits_used_ == 8) {
+      control_offset_ = static_cast<uint32_t>(end++);
+      control_bits_used_ = 0;
+    }
+    if (bit) stream_[control_offset_] |= static_cast<uint8_t>(1U << control_bits_used_);
+    ++control_bits_used_;
+  };
+  for (size_t axis = 0; axis < 3; ++axis) {
+    push_code_bit(sizes[axis] != 4);
+    if (sizes[axis] != 4) push_code_bit(sizes[axis] == 1);
+    for (size_t i = 0; i < sizes[axis]; ++i) {
+      stream_[end++] = static_cast<uint8_t>(differences[axis] >> (8 * i));
+    }
   }
   ++count_;
   return true;
-}
-
-void TLQaccumulator::push_code_bit(bool bit) {
-  if (control_bits_used_ == 8) {
-    control_offset_ = static_cast<uint32_t>(stream_.size());
-    control_bits_used_ = 0;
-    make_room(1);
-    stream_.push_back(0);
-  }
-  if (bit) stream_[control_offset_] |= static_cast<uint8_t>(1U << control_bits_used_);
-  ++control_bits_used_;
 }
 
 // The stream grows in small steps, since millions of cells hold a few dozen points each. A large
@@ -48,20 +71,6 @@ void TLQaccumulator::make_room(size_t bytes) {
   if (stream_.size() + bytes > stream_.capacity()) {
     stream_.reserve(stream_.capacity() + std::max(kGrowth, stream_.capacity() / 4));
   }
-}
-
-void TLQaccumulator::append_difference(int32_t difference) {
-  size_t size = 4;
-  if (difference >= INT8_MIN && difference <= INT8_MAX) {
-    size = 1;
-  } else if (difference >= INT16_MIN && difference <= INT16_MAX) {
-    size = 2;
-  }
-  push_code_bit(size != 4);
-  if (size != 4) push_code_bit(size == 1);
-  make_room(size);
-  const auto bits = static_cast<uint32_t>(difference);
-  for (size_t i = 0; i < size; ++i) stream_.push_back(static_cast<uint8_t>(bits >> (8 * i)));
 }
 
 }  // namespace quorvel

@@ -37,8 +37,6 @@ class TLQaccumulator {
   static constexpr size_t kGrowth = 128;
 
   void make_room(size_t bytes);
-  void push_code_bit(bool bit);
-  void append_difference(int32_t difference);
 
   RawPoint base_;
   uint32_t count_ = 1;

@@ -54,5 +54,25 @@ TEST(NeighborEntry, SortingPlacesEqualKeysAsThePartitioningDoes) {
   EXPECT_EQ(order, (std::vector<int64_t>{3, 1, 4, 0, 2}));
 }
 
+// Sorting only the first places must put there what sorting everything does, equal keys included.
+TEST(NeighborEntry, SortingTheFirstPlacesMatchesSortingAll) {
+  std::mt19937 random(5);
+  for (const uint64_t distinct : {2U, 40U, 100000U}) {
+    std::vector<NeighborEntry> entries;
+    for (int64_t i = 0; i < 1000; ++i) entries.push_back({{i, 0, 0}, random() % distinct});
+    std::vector<NeighborEntry> all = entries;
+    sort_neighbors(all);
+    for (const size_t needed : {0U, 1U, 2U, 99U, 100U, 500U, 999U, 1000U, 5000U}) {
+      std::vector<NeighborEntry> first = entries;
+      sort_neighbors(first, needed);
+      const size_t compared = std::min(needed, all.size());
+      EXPECT_TRUE(
+          std::equal(all.begin(), all.begin() + static_cast<ptrdiff_t>(compared), first.begin(),
+                     [](const auto& a, const auto& b) { return a.d == b.d && a.key == b.key; }))
+          << distinct << " distinct keys, " << needed << " needed";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

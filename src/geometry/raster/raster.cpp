@@ -20,13 +20,6 @@ uint64_t key_of(uint32_t tile_col, uint32_t tile_row) {
   return uint64_t{tile_col} << 32 | tile_row;
 }
 
-// The cell number of a coordinate, if it fits 32 bits.
-std::optional<int32_t> cell_number(double world, double step) {
-  const double cell = std::floor(world / step);
-  if (!fits<int32_t>(cell)) return std::nullopt;
-  return static_cast<int32_t>(cell);
-}
-
 // The runs of signed cell numbers that one tile covers, in ascending order: one, or two for the
 // tile that holds both the largest and the smallest numbers.
 struct Run {
@@ -66,21 +59,14 @@ bool LASraster::set_operation(std::string_view word) {
   return true;
 }
 
-std::optional<std::pair<int32_t, int32_t>> LASraster::cell_of(const LASpointRecord& point) const {
-  const std::optional<int32_t> col = cell_number(point.world(kX), state_.step[kX]);
-  const std::optional<int32_t> row = cell_number(point.world(kY), state_.step[kY]);
-  if (!col || !row) return std::nullopt;
-  return std::pair{*col, *row};
-}
-
 bool LASraster::add_point(const LASpointRecord& point) {
-  const auto cell = cell_of(point);
-  if (!cell) {
+  int32_t col = 0, row = 0;
+  if (!cell_of(point, col, row)) {
     report("ERROR: point at %g %g lies beyond the 32-bit cell numbers of the raster\n",
            point.world(kX), point.world(kY));
     return false;
   }
-  return add_cell(cell->first, cell->second, point);
+  return add_cell(col, row, point);
 }
 
 bool LASraster::add_cell(int32_t col, int32_t row, const LASpointRecord& point) {
@@ -95,9 +81,9 @@ bool LASraster::add_cell(int32_t col, int32_t row, const LASpointRecord& point) 
 }
 
 std::optional<uint32_t> LASraster::get_point(const LASpointRecord& point, int k) {
-  const auto cell = cell_of(point);
-  if (!cell) return std::nullopt;
-  return get_cell(cell->first, cell->second, k);
+  int32_t col = 0, row = 0;
+  if (!cell_of(point, col, row)) return std::nullopt;
+  return get_cell(col, row, k);
 }
 
 std::optional<uint32_t> LASraster::get_cell(int32_t col, int32_t row, int k) {
@@ -106,13 +92,13 @@ std::optional<uint32_t> LASraster::get_cell(int32_t col, int32_t row, int k) {
 }
 
 bool LASraster::set_point(const LASpointRecord& point, uint32_t value, int k) {
-  const auto cell = cell_of(point);
-  if (!cell) {
+  int32_t col = 0, row = 0;
+  if (!cell_of(point, col, row)) {
     report("ERROR: point at %g %g lies beyond the 32-bit cell numbers of the raster\n",
            point.world(kX), point.world(kY));
     return false;
   }
-  return set_cell(cell->first, cell->second, value, k);
+  return set_cell(col, row, value, k);
 }
 
 bool LASraster::set_cell(int32_t col, int32_t row, uint32_t value, int /*k*/) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/raster/cell_axis.h"
 #include "geometry/raster/cell_operation.h"
 #include "lib/model/point/point_record.h"
 #include "lib/platform/file.h"
@@ -47,6 +48,18 @@ class LASraster {
 
   // The cell of a point is floor(world / step) in x and y. A point whose cell number does not fit
   // 32 bits lies in no cell: it is an error to add or set one, and nothing is found for it.
+  // `cell_of` answers false for such a point.
+  bool cell_of(const LASpointRecord& point, int32_t& col, int32_t& row) {
+    const LASscaleOffset& scaling = *point.scale_offset;
+    const int64_t x =
+        columns_.cell(point.X, scaling.x_scale_factor, scaling.x_offset, state_.step[kX]);
+    const int64_t y =
+        rows_.cell(point.Y, scaling.y_scale_factor, scaling.y_offset, state_.step[kY]);
+    if (x == CellAxis::kNoCell || y == CellAxis::kNoCell) return false;
+    col = static_cast<int32_t>(x);
+    row = static_cast<int32_t>(y);
+    return true;
+  }
   bool add_point(const LASpointRecord& point);
   bool add_cell(int32_t col, int32_t row, const LASpointRecord& point);
   // Nothing for an empty cell. `k` picks a component, as the operation says.
@@ -105,7 +118,6 @@ class LASraster {
   };
 
   Place place_of(int32_t col, int32_t row) const;
-  std::optional<std::pair<int32_t, int32_t>> cell_of(const LASpointRecord& point) const;
   // Makes the tile of the cell the newest one in memory. False when there is none (and `create`
   // is false) or a temporary file failed.
   bool get_tile(int32_t col, int32_t row, bool create);
@@ -124,6 +136,7 @@ class LASraster {
   bool tile_error(int32_t col, int32_t row);
 
   RasterState state_;
+  CellAxis columns_, rows_;
   CellOperation operation_ = lowest_elevation();
   int32_t min_col_ = 0, min_row_ = 0, max_col_ = -1, max_row_ = -1;
 

@@ -1,0 +1,41 @@
+#include "measure/decoded_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+// Cells visited the way the passes visit them, and at random, over more points than two
+// generations hold, must always give the points that were added.
+TEST(DecodedCells, GivesEachCellsPointsWhateverItKeeps) {
+  std::mt19937 random(7);
+  std::vector<std::vector<RawPoint>> added(120);
+  std::vector<TLQaccumulator> cells;
+  for (std::vector<RawPoint>& points : added) {
+    const auto count = 1 + random() % 6000;
+    for (size_t i = 0; i < count; ++i) {
+      points.push_back({static_cast<int32_t>(random() % 1000), static_cast<int32_t>(random()),
+                        -static_cast<int32_t>(random() % 70000)});
+    }
+    cells.emplace_back(points[0]);
+    for (size_t i = 1; i < count; ++i) ASSERT_TRUE(cells.back().add_point(points[i]));
+  }
+  DecodedCells decoded;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (size_t cell = 0; cell + 2 < cells.size(); ++cell) {
+      for (size_t beside = cell; beside < cell + 3; ++beside) {
+        ASSERT_EQ(decoded.points_of(cells[beside]), added[beside]) << beside;
+      }
+    }
+  }
+  for (int visit = 0; visit < 500; ++visit) {
+    const size_t cell = random() % cells.size();
+    ASSERT_EQ(decoded.points_of(cells[cell]), added[cell]) << cell;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
