@@ -50,6 +50,8 @@ class NeighborPhase {
   void measure(const Sample& sample, const LASscaleOffset& scaling, const std::string& prefix);
 
   uint32_t check_points() const { return check_points_; }
+  // A neighbour file failed while it was written, after its message: the run ends failed.
+  bool failed() const { return failed_; }
   // The samples measured so far; also the number of the next one.
   uint32_t samples() const { return samples_; }
 
@@ -72,7 +74,7 @@ class NeighborPhase {
                      const std::string& prefix);
   double plane_threshold(FitResult result) const;
   void print_details(const Sample& sample, const LASscaleOffset& scaling) const;
-  void write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling) const;
+  void write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling);
   Triple world_of_neighbor(const Sample& sample, const LASscaleOffset& scaling,
                            const Float3& neighbor) const;
 
@@ -97,6 +99,7 @@ class NeighborPhase {
   uint32_t check_points_ = 0;
   double distance_sum_ = 0;
   Skips skipped_;
+  bool failed_ = false;
 };
 
 }  // namespace quorvel

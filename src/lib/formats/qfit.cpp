@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "lib/formats/foreign_writer.h"
 #include "lib/model/point/rounding.h"
 #include "lib/model/stream/byte_order.h"
 #include "lib/model/stream/file_byte_stream.h"
@@ -22,14 +23,14 @@ constexpr double kMicroDegrees = 1e6, kMillimetres = 1000, kMilliDegrees = 0.001
 
 bool is_record_length(int32_t length) { return length == 40 || length == 48 || length == 56; }
 
-struct AttributeSpec {
+struct AttributeDeclaration {
   const char* name;
   uint8_t data_type;
   const char* description;
   std::optional<std::array<int64_t, 2>> range;  // With a scale of 0.001.
 };
 
-constexpr std::array<AttributeSpec, 4> kAttributes{{
+constexpr std::array<AttributeDeclaration, 4> kAttributes{{
     {"scan azimuth", 6, "Scan Azimuth (degrees X 1,000)", std::array<int64_t, 2>{0, 360000}},
     {"pitch", 6, "Pitch (degrees X 1,000)", std::array<int64_t, 2>{-90000, 90000}},
     {"roll", 6, "Roll (degrees X 1,000)", std::array<int64_t, 2>{-90000, 90000}},
@@ -135,17 +136,17 @@ bool LASreaderQFIT::open(std::unique_ptr<ByteStreamIn> stream) {
 bool LASreaderQFIT::declare_attributes(bool pulse_width) {
   for (size_t i = 0; i < kAttributes.size(); ++i) {
     if (i == kPulseWidth && !pulse_width) break;
-    const AttributeSpec& spec = kAttributes[i];
+    const AttributeDeclaration& declared = kAttributes[i];
     LASextraAttribute descriptor;
-    descriptor.data_type = spec.data_type;
-    descriptor.name = spec.name;
-    descriptor.description = spec.description;
-    if (spec.range) {
+    descriptor.data_type = declared.data_type;
+    descriptor.name = declared.name;
+    descriptor.description = declared.description;
+    if (declared.range) {
       descriptor.options =
           LASextraAttribute::kHasMin | LASextraAttribute::kHasMax | LASextraAttribute::kHasScale;
       descriptor.scale[0] = kMilliDegrees;
-      descriptor.min[0] = std::bit_cast<uint64_t>((*spec.range)[0]);
-      descriptor.max[0] = std::bit_cast<uint64_t>((*spec.range)[1]);
+      descriptor.min[0] = std::bit_cast<uint64_t>((*declared.range)[0]);
+      descriptor.max[0] = std::bit_cast<uint64_t>((*declared.range)[1]);
     }
     if (header.attribute_set.add_attribute(descriptor) < 0) {
       report("%s", kAttributeErrors[i]);
@@ -267,9 +268,15 @@ bool LASwriterQFIT::write_point(const LASpointRecord& point) {
     report("ERROR: point at %g %g is no longitude and latitude for QFIT\n", world[kX], world[kY]);
     return false;
   }
+  const std::optional<int32_t> milliseconds =
+      round_checked<int32_t>(std::abs(point.gps_time) * 1000);
+  if (!milliseconds) {
+    report("ERROR: GPS time %g does not fit the milliseconds of QFIT\n", point.gps_time);
+    return false;
+  }
   std::array<uint8_t, kLongestRecord> record{};
   const auto put = [&record](size_t offset, int32_t word) { store(record.data() + offset, word); };
-  put(0, std::abs(round_clamped<int32_t>(point.gps_time * 1000)));
+  put(0, *milliseconds);
   const int32_t latitude =
       requantize_ ? round_clamped<int32_t>(world[kY] * kMicroDegrees) : point.Y;
   int32_t longitude = requantize_ ? round_clamped<int32_t>(world[kX] * kMicroDegrees) : point.X;
@@ -293,13 +300,7 @@ bool LASwriterQFIT::write_point(const LASpointRecord& point) {
 
 std::optional<int64_t> LASwriterQFIT::close(bool /*update_point_count*/) {
   if (!stream_) return std::nullopt;
-  const int64_t size = stream_->tell();
-  const bool written = stream_->close();
-  stream_.reset();
-  expected_points = points_written;
-  points_written = 0;
-  if (!written) return std::nullopt;
-  return size;
+  return close_output(*this, stream_);
 }
 
 }  // namespace quorvel

@@ -18,6 +18,13 @@ int out_of_memory() {
   return kExitFailure;
 }
 
+// What a program printed on the standard output must have reached it, or the run failed.
+int after_standard_output(int exit_code) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exit_code;
+  std::fputs("ERROR: cannot write to the standard output\n", stderr);
+  return kExitFailure;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv, Program program) {
@@ -27,7 +34,7 @@ int run_program(int argc, char** argv, Program program) {
       std::string& argument = arguments.emplace_back(argv[i]);
       if (argument.starts_with(kEnDash)) argument.front() = '-';
     }
-    return program(argc > 0 ? argv[0] : "", std::move(arguments));
+    return after_standard_output(program(argc > 0 ? argv[0] : "", std::move(arguments)));
   } catch (const std::bad_alloc&) {
     return out_of_memory();
   } catch (const std::length_error&) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "geometry/outline/line_output_opener.h"
 #include "geometry/projection/ellipsoids.h"
 #include "geometry/projection/projection_converter.h"
 #include "geometry/projection/state_plane_zones.h"
@@ -60,6 +61,37 @@ TEST(Projection, FeetLeaveTheOriginWhereItIs) {
               testing::ContainsRegex("zone=15|x_0=500000.*units=us-ft"));
 }
 
+TEST(Projection, WritesUtmAsTransverseMercatorOnItsZone) {
+  EXPECT_EQ(
+      converter_to({.name = "WGS 84 / UTM zone 32S", .utm_zone = 32, .northern_hemisphere = false})
+          .get_prj_string(true),
+      R"(PROJCS["WGS 84 / UTM zone 32S",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",)"
+      R"(SPHEROID["WGS 84",6378137,298.257223563]],PRIMEM["Greenwich",0],)"
+      R"(UNIT["Degree",0.017453292519943295]],PROJECTION["Transverse_Mercator"],)"
+      R"(PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",9],)"
+      R"(PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500000],)"
+      R"(PARAMETER["false_northing",10000000],UNIT["Meter",1]])");
+}
+
+TEST(Projection, LiesBesideAShapefileAsItsPrjFile) {
+  ScratchDirectory scratch;
+  const auto converter = converter_to({.kind = kLambertConformalConic,
+                                       .name = "Cone",
+                                       .latitude = 40,
+                                       .longitude = -9,
+                                       .first_standard_parallel = 41,
+                                       .second_standard_parallel = 43});
+  LINEoutputOpener opener;
+  opener.set_projection(&converter);
+  opener.set_file_name("outline.shp");
+  const std::unique_ptr<LINEwriter> writer = opener.open(false);
+  ASSERT_TRUE(writer);
+  writer->close();
+  EXPECT_EQ(read_text("outline.prj"), converter.get_prj_string(true));
+  const RunResult result = run("gdalsrsinfo -o proj4 outline.prj");
+  EXPECT_THAT(result.out, HasSubstr("+proj=lcc +lat_0=40 +lon_0=-9 +lat_1=41 +lat_2=43"));
+}
+
 TEST(Projection, HeightsFollowThePositions) {
   geoprojectionconverter converter = converter_to({kLatitudeLongitude});
   converter.geographic.epsg_code = 6318;
@@ -98,8 +130,8 @@ TEST(Projection, TablesHoldThePublishedValues) {
   EXPECT_NEAR(kEllipsoids[23].eccentricity_squared, 0.00669437999014, 2e-14);
   const auto& aleutians = kLambertZonesNad27[0];
   EXPECT_EQ(aleutians.epsg_code, 26740);
-  EXPECT_NEAR(aleutians.false_easting, 3'000'000 * kSurveyFoot, 1e-4);
-  EXPECT_NEAR(aleutians.shape.first_standard_parallel, 51 + 50 / 60.0, 1e-8);
+  EXPECT_NEAR(aleutians.false_easting, 3'000'000 * kSurveyFoot, 1e-9);
+  EXPECT_NEAR(aleutians.shape.first_standard_parallel, 51 + 50 / 60.0, 1e-12);
 }
 
 }  // namespace
