@@ -184,6 +184,7 @@ struct Spread {
     cell.put<float>(0, static_cast<float>(mean));
     cell.put<float>(0, static_cast<float>(sum), 1);
     const double variance = cell.get<float>(0, 1) / (n - 1);
+    // NOLINTNEXTLINE(bugprone-integer-division): the rule halves the maximum in integers
     if (state.track_range && variance > state.value_max / 2) {
       state.value_max = round_clamped<int32_t>(0.9 * state.value_max + 0.1 * variance);
     }
@@ -268,7 +269,7 @@ struct Counter {
 template <class T, bool kClassification>
 struct Quotient {
   static constexpr uint32_t kMax = static_cast<T>(~T{0});
-  static constexpr RasterLayers kLayers{RasterLayer{2 * 8 * sizeof(T), false}};
+  static constexpr RasterLayers kLayers{RasterLayer{2 * (8 * sizeof(T)), false}};
 
   static void count(RasterCell& cell, size_t which, RasterState& state) {
     if (cell.get<T>(0, which) == kMax) {
@@ -475,7 +476,7 @@ struct MeanOffset {
   static std::optional<uint32_t> get(const RasterCell& cell, int k) {
     const auto count = cell.get<uint32_t>(0);
     if (count == 0 || k < 0 || k > 3) return std::nullopt;
-    return k == 3 ? count : cell.get<uint32_t>(0, static_cast<size_t>(k + 1));
+    return k == 3 ? count : cell.get<uint32_t>(0, static_cast<size_t>(k) + 1);
   }
 };
 

@@ -80,7 +80,7 @@ class RasterCell {
 
  private:
   uint8_t* address(size_t layer, size_t part, size_t size) const {
-    return buffer_ + offsets_[layer] + index_ * (layers_[layer].bits / 8U) + part * size;
+    return buffer_ + offsets_[layer] + size_t{index_} * (layers_[layer].bits / 8U) + part * size;
   }
   uint8_t* small_byte(size_t layer) const {
     return buffer_ + offsets_[layer] + index_ * layers_[layer].bits / 8U;

@@ -216,6 +216,7 @@ void LASraster::make_first_tile(int32_t col, int32_t row) {
     offsets_[layer] = tile_bytes_;
     tile_bytes_ += RasterLayer::bytes_for(operation_.layers[layer].bits, kTileCells);
   }
+  // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): every operation has a layer, set before this
   max_tiles_in_memory_ = std::max(memory_budget_ / tile_bytes_, 1U);
   buffers_.reserve(std::min(kFirstBufferCapacity, max_tiles_in_memory_));
   tiles_per_swap_file_ = kSwapFileBytes / tile_bytes_;

@@ -51,7 +51,7 @@ void WavepacketCoding<Coder>::encode(
   packet_size_.encode(static_cast<int32_t>(size_of(last)), load<int32_t>(item + kSizeAt));
   return_point_.encode(word_of(last, kReturnPointAt), load<int32_t>(item + kReturnPointAt));
   for (uint32_t axis = 0; axis < 3; ++axis) {
-    const size_t at = kDirectionAt + 4 * axis;
+    const size_t at = kDirectionAt + 4 * size_t{axis};
     direction_.encode(word_of(last, at), load<int32_t>(item + at), axis);
   }
 }
@@ -75,12 +75,15 @@ void WavepacketCoding<Coder>::decode(const uint8_t* last,
   store(item + kSizeAt, packet_size_.decode(static_cast<int32_t>(size_of(last))));
   store(item + kReturnPointAt, return_point_.decode(word_of(last, kReturnPointAt)));
   for (uint32_t axis = 0; axis < 3; ++axis) {
-    const size_t at = kDirectionAt + 4 * axis;
+    const size_t at = kDirectionAt + 4 * size_t{axis};
     store(item + at, direction_.decode(word_of(last, at), axis));
   }
 }
 
-template class WavepacketCoding<RangeEncoder>;
-template class WavepacketCoding<RangeDecoder>;
+// Member by member: each coder has only its own direction.
+template void WavepacketCoding<RangeEncoder>::reset();
+template void WavepacketCoding<RangeEncoder>::encode(const uint8_t* last, const uint8_t* item);
+template void WavepacketCoding<RangeDecoder>::reset();
+template void WavepacketCoding<RangeDecoder>::decode(const uint8_t* last, uint8_t* item);
 
 }  // namespace quorvel

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kReadBufferSize = 524288;
 constexpr int64_t kHeaderSize = 200;
-constexpr std::string_view kSignature{"PLANS-PC BINARY .DTM", 21};
+constexpr std::string_view kSignature{"PLANS-PC BINARY .DTM\0", 21};
 constexpr size_t kDescriptionSize = 61;
 constexpr size_t kReservedSize = 36;
 

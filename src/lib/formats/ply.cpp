@@ -164,6 +164,7 @@ bool LASreaderPLY::add_property(const std::string& line) {
   const bool real = type->type != 'C';
   if (real && (name == "x" || name == "y" || name == "z")) {
     property.column.symbol = name[0];
+    // NOLINTNEXTLINE(bugprone-branch-clone): "gray" below must come after the other real names
   } else if (type->type == 'f' && name.starts_with("intensity")) {
     property.column.symbol = 'i';
   } else if (real && (name == "nx" || name == "ny" || name == "nz")) {

@@ -123,17 +123,25 @@ struct Arg {
 };
 
 // The argument kinds, by the type they give.
-inline Arg<double> real(std::string name) { return {name, Conversion::kReal, name, {}, {}}; }
-inline Arg<float> single(std::string name) { return {name, Conversion::kSingle, name, {}, {}}; }
-inline Arg<int32_t> integer(std::string name) { return {name, Conversion::kInteger, name, {}, {}}; }
-inline Arg<uint32_t> natural(std::string name) {
+inline Arg<double> real(const std::string& name) { return {name, Conversion::kReal, name, {}, {}}; }
+inline Arg<float> single(const std::string& name) {
+  return {name, Conversion::kSingle, name, {}, {}};
+}
+inline Arg<int32_t> integer(const std::string& name) {
+  return {name, Conversion::kInteger, name, {}, {}};
+}
+inline Arg<uint32_t> natural(const std::string& name) {
   return {name, Conversion::kNatural, name, {}, {}};
 }
-inline Arg<int32_t> any_integer(std::string name) {
+inline Arg<int32_t> any_integer(const std::string& name) {
   return {name, Conversion::kAtoi, name, {}, {}};
 }
-inline Arg<double> any_real(std::string name) { return {name, Conversion::kAtof, name, {}, {}}; }
-inline Arg<float> any_single(std::string name) { return {name, Conversion::kAtof, name, {}, {}}; }
+inline Arg<double> any_real(const std::string& name) {
+  return {name, Conversion::kAtof, name, {}, {}};
+}
+inline Arg<float> any_single(const std::string& name) {
+  return {name, Conversion::kAtof, name, {}, {}};
+}
 
 enum class Outcome { kBuilt, kFailed, kNotMine };
 

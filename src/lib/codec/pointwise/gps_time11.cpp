@@ -48,11 +48,8 @@ Prediction predicted(uint32_t multiplier, int32_t last_difference) {
 
 template <class Coder>
 void update(GpsTime11StateV1<Coder>& state, uint32_t multiplier, int32_t difference) {
-  if (multiplier == 1) {
-    state.last_difference = difference;
-    state.extreme_counter = 0;
-  } else if ((multiplier == 0 || multiplier == kMostMultiplier) &&
-             ++state.extreme_counter > kCountedExtremes) {
+  if (multiplier == 1 || ((multiplier == 0 || multiplier == kMostMultiplier) &&
+                          ++state.extreme_counter > kCountedExtremes)) {
     state.last_difference = difference;
     state.extreme_counter = 0;
   }

@@ -48,7 +48,7 @@ void LASreader::set_area(const Area& area) {
 void LASreader::record_area(const Area& area, double tile_margin) {
   if (!area_) box_without_area_ = header.bounding_box();
   area_ = area;
-  header.bounding_box() = box_of_area(area, header, header, tile_margin);
+  header.bounding_box() = box_of_area(area, header.bounding_box(), header, tile_margin);
 }
 
 void LASreader::clear_inside_area() {

@@ -97,7 +97,7 @@ bool LASreaderBuffered::open() {
   if (!header.init_point(point)) return false;
 
   if (!neighbor_names_.empty()) {
-    const auto widened = [this](double bound, float by) {
+    const auto widened = [](double bound, float by) {
       return static_cast<double>(static_cast<float>(bound) + by);
     };
     const RectangleArea band{

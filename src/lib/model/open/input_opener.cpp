@@ -154,7 +154,7 @@ std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
 
 // Points that are written on must be whole: every layer is decoded.
 ReaderSettings LASinputOpener::settings_for_opening() const {
-  ReaderSettings settings = options;
+  ReaderSettings settings = static_cast<const ReaderSettings&>(options);
   if (options.stored || options.pipe_on) settings.las.decompression_mask = LAYER_ALL;
   return settings;
 }

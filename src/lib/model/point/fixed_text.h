@@ -14,7 +14,10 @@ class FixedText {
   constexpr explicit FixedText(std::string_view text) { text.copy(characters_.data(), N); }
 
   // Cuts a text that is too long.
-  constexpr FixedText& operator=(std::string_view text) { return *this = FixedText(text); }
+  constexpr FixedText& operator=(std::string_view text) {
+    *this = FixedText(text);
+    return *this;
+  }
 
   constexpr std::string_view view() const {
     const std::string_view all(characters_.data(), N);

@@ -14,6 +14,7 @@ namespace quorvel {
 template <std::integral T>
 constexpr bool fits(double value) {
   constexpr auto kLowest = static_cast<double>(std::numeric_limits<T>::min());
+  // NOLINTNEXTLINE(bugprone-integer-division): max / 2 + 1 is a power of two, exactly
   constexpr double kBeyondHighest = 2 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
   return (value > kLowest - 1 || value == kLowest) && value < kBeyondHighest;
 }

@@ -166,7 +166,8 @@ class LASruleDropExtendedClassificationMask : public LASfilterRule {
 
 // A list that merges with a rule of its kind right before it.
 template <class Rule>
-FilterOption listed(std::vector<std::string_view> words, const char* needs, Arg<uint32_t> arg) {
+FilterOption listed(std::vector<std::string_view> words, const char* needs,
+                    const Arg<uint32_t>& arg) {
   return custom(std::move(words), needs,
                 [arg](const FilterOption& row, OptionArguments& arguments, FilterParse& parse) {
                   const auto values = take_list(row, arguments, arg);
@@ -185,8 +186,8 @@ FilterOption listed(std::vector<std::string_view> words, const char* needs, Arg<
 }
 
 // A list of extended classes into one of the two sets of the parse.
-FilterOption extended(std::vector<std::string_view> words, const char* needs, Arg<uint32_t> arg,
-                      std::array<uint32_t, 8> FilterParse::*set) {
+FilterOption extended(std::vector<std::string_view> words, const char* needs,
+                      const Arg<uint32_t>& arg, std::array<uint32_t, 8> FilterParse::*set) {
   return custom(
       std::move(words), needs,
       [arg, set](const FilterOption& row, OptionArguments& arguments, FilterParse& parse) {

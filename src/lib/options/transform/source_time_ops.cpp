@@ -50,6 +50,7 @@ using LASopSplitScannerChannelFromPointSource = Op<"split_scanner_channel_from_p
     p.point_source_ID = static_cast<uint16_t>(p.point_source_ID >> 2); })>;
 // Divides in 64 bits, so that no bin size overflows.
 using LASopBinZIntoPointSource = Op<"bin_Z_into_point_source", LAYER_Z, ([](Point& p, int32_t bin_size) {
+  // NOLINTNEXTLINE(bugprone-integer-division): the bin is the quotient truncated toward zero
   p.point_source_ID = saturated(static_cast<double>(int64_t{p.Z} / bin_size)); }), int32_t>;
 using LASopBinAbsScanAngleIntoPointSource = Op<"bin_abs_scan_angle_into_point_source", LAYER_SCAN_ANGLE,
   ([](Point& p, float bin_size) {

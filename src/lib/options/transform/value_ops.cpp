@@ -52,6 +52,7 @@ using LASopBinGpsTimeIntoIntensity = Op<"bin_gps_time_into_intensity", LAYER_GPS
   p.intensity = round_wrapped<uint16_t>(p.gps_time / bin_size); }), double>;
 using LASopCopyRGBIntoIntensity = Op<"copy_RGB_into_intensity", LAYER_RGB, ([](Point& p) {
   const double grey = 0.587 * p.rgb[kGreen] + 0.114 * p.rgb[kBlue] + 0.2989 * p.rgb[kRed];
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): grey is never negative
   p.intensity = static_cast<uint16_t>(grey + 0.5); })>;
 using LASopCopyRIntoIntensity = Op<"copy_R_into_intensity", LAYER_RGB, copy_into_intensity<kRed>>;
 using LASopCopyGIntoIntensity = Op<"copy_G_into_intensity", LAYER_RGB, copy_into_intensity<kGreen>>;
