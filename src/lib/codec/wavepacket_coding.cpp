@@ -88,7 +88,10 @@ void WavepacketCoding<Coder>::decode(const uint8_t* last,
   }
 }
 
-template class WavepacketCoding<RangeEncoder>;
-template class WavepacketCoding<RangeDecoder>;
+// Member by member, so that no compiler instantiates the side that the coder does not have.
+template void WavepacketCoding<RangeEncoder>::reset();
+template void WavepacketCoding<RangeEncoder>::encode(const uint8_t*, const uint8_t*);
+template void WavepacketCoding<RangeDecoder>::reset();
+template void WavepacketCoding<RangeDecoder>::decode(const uint8_t*, uint8_t*);
 
 }  // namespace quorvel
