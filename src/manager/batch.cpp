@@ -1,6 +1,5 @@
 #include "manager/batch.h"
 
-#include <algorithm>
 #include <sstream>
 
 #include "lib/options/console.h"
@@ -41,23 +40,27 @@ std::optional<size_t> dispatch(std::span<const Run> runs, const Command& tail,
     return 0;
   }
   ChildPool pool(options);
-  const bool all_started = std::ranges::all_of(
-      runs, [&](const Run& run) { return pool.start(command_for(run, tail), run.output); });
+  for (const Run& run : runs) {
+    if (pool.start(command_for(run, tail), run.output)) continue;
+    pool.drain();
+    return std::nullopt;
+  }
   pool.drain();
-  if (!all_started) return std::nullopt;
   return pool.failed_runs();
 }
 
-bool run_batch(const BatchOptions& options, LASinputOpener& inputs) {
+enum class BatchEnd { kSucceeded, kFailed, kRunNotStarted };
+
+BatchEnd run_batch(const BatchOptions& options, LASinputOpener& inputs) {
   const Stopwatch stopwatch;
   const std::optional<std::vector<Run>> runs = plan(options, inputs);
   if (!runs) {
     print_batch_usage();
-    return false;
+    return BatchEnd::kFailed;
   }
-  if (!check_outputs_are_distinct(*runs, options.pass_through)) return false;
+  if (!check_outputs_are_distinct(*runs, options.pass_through)) return BatchEnd::kFailed;
   const std::optional<size_t> failed = dispatch(*runs, common_tail(options, inputs), options);
-  if (!failed) return false;
+  if (!failed) return BatchEnd::kRunNotStarted;
 
   if (options.verbose && options.tiles) {
     report("processing %zu tiles took %g sec in total.\n", runs->size(), stopwatch.total());
@@ -65,24 +68,26 @@ bool run_batch(const BatchOptions& options, LASinputOpener& inputs) {
     report("processing %zu swaths with %zu checks took %g sec in total.\n",
            inputs.file_name_count(), runs->size(), stopwatch.total());
   }
-  if (*failed > 0) report("ERROR: %zu of %zu runs failed\n", *failed, runs->size());
-  return *failed == 0;
+  if (*failed == 0) return BatchEnd::kSucceeded;
+  report("ERROR: %zu of %zu runs failed\n", *failed, runs->size());
+  return BatchEnd::kFailed;
 }
 
 }  // namespace
 
 int run_brendox(const std::string& invocation_name, Arguments arguments) {
   LASinputOpener inputs;
-  bool succeeded = false;
+  BatchEnd end = BatchEnd::kFailed;
   if (arguments.empty()) {
     report("%s is better run in the command line\n", invocation_name.c_str());
     prompt_for_inputs(inputs);
-    succeeded = run_batch(BatchOptions(), inputs);
-    wait_for_enter();
+    end = run_batch(BatchOptions(), inputs);
+    // Keeps the console open for the last messages, unless a run could not even be started.
+    if (end != BatchEnd::kRunNotStarted) wait_for_enter();
   } else if (const std::optional<BatchOptions> options = parse_batch_options(arguments, inputs)) {
-    succeeded = run_batch(*options, inputs);
+    end = run_batch(*options, inputs);
   }
-  return succeeded ? kExitSuccess : kExitFailure;
+  return end == BatchEnd::kSucceeded ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@ namespace quorvel {
 
 ChildPool::ChildPool(const BatchOptions& options)
     : program_name_(options.cpu64 ? "Quorvel64" : "Quorvel"),
+      program_path_(executable_directory() + program_name_),
       cores_(static_cast<size_t>(options.cores)),
       verbose_(options.verbose) {}
 
@@ -19,8 +20,8 @@ bool ChildPool::start(const Command& command, const std::string& output_name) {
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
   // A run that meets a bad option waits for ENTER, which must not stall the batch.
   const std::optional<File> no_input = File::open_for_reading("/dev/null");
-  std::optional<ChildProcess> child = ChildProcess::start(
-      executable_directory() + program_name_, arguments, no_input ? &*no_input : nullptr);
+  std::optional<ChildProcess> child =
+      ChildProcess::start(program_path_, arguments, no_input ? &*no_input : nullptr);
 
   if (!child) {
     report("ERROR: call %zu of %zu failed. exiting ...\n", slot, cores_);

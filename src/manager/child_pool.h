@@ -29,6 +29,7 @@ class ChildPool {
   void vacate(size_t slot);
 
   std::string program_name_;
+  std::string program_path_;  // Beside this program's own file.
   size_t cores_;
   bool verbose_;
   // Both by slot.

@@ -1,8 +1,5 @@
 #include "measure/measure_options.h"
 
-#include <cmath>
-
-#include "lib/options/console.h"
 #include "lib/platform/text.h"
 
 namespace quorvel {

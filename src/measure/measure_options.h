@@ -49,6 +49,9 @@ struct MeasureOptions {
   // sets it; tests lower it.
   uint32_t raster_memory_budget = 0x20000000;
 
+  // The last return of each pulse, or every point with `all_returns`.
+  bool uses(const LASpointRecord& point) const { return all_returns || point.is_last_return(); }
+
   bool shows_details_of(uint32_t sample) const {
     return sample >= output_start && sample - output_start < output_number;
   }

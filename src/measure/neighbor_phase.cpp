@@ -1,6 +1,7 @@
 #include "measure/neighbor_phase.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -15,6 +16,25 @@ namespace {
 constexpr size_t kSpareTinPoints = 50;
 
 const char* ring_name(NeighborMode mode) { return is_two_ring(mode) ? "two" : "one"; }
+
+// What is said of a sample that a plane test refused, by the test. Each text takes the test's
+// threshold last, which the first does not print.
+struct PlaneSkip {
+  const char* sample_warning;
+  const char* summary_warning;
+};
+constexpr std::array<PlaneSkip, 5> kPlaneSkips{{
+    {"", ""},
+    {"WARNING: skipped sample %u at cell (%d %d) because of negative eigen values.\n",
+     "WARNING: skipped %u samples because because of negative eigen values.\n"},
+    {"WARNING: skipped sample %u at cell (%d %d) because smallest eigen value bigger than %g.\n",
+     "WARNING: skipped %u samples because smallest eigen value bigger than %g.\n"},
+    {"WARNING: skipped sample %u at cell (%d %d) because other eigen value smaller than %g.\n",
+     "WARNING: skipped %u samples because other eigen value smaller than %g.\n"},
+    {"WARNING: skipped sample %u at cell (%d %d) because smallest over sum eigen ratio bigger "
+     "than %g.\n",
+     "WARNING: skipped %u samples because smallest over sum eigen ratio bigger than %g.\n"},
+}};
 
 }  // namespace
 
@@ -162,42 +182,14 @@ void NeighborPhase::finish_sample(const Sample& sample, const LASscaleOffset& sc
   } else if (details) {
     std::fputs("ERROR: the neighbors span no plane. skipping ...\n", stdout);
   }
-  switch (result) {
-    case FitResult::kAccepted: break;
-    case FitResult::kNegative:
-      ++skipped_.negative;
-      if (options_.very_verbose) {
-        report("WARNING: skipped sample %u at cell (%d %d) because of negative eigen values.\n",
-               samples_, sample.col, sample.row);
-      }
-      return;
-    case FitResult::kSmallMax:
-      ++skipped_.small_max;
-      if (options_.very_verbose) {
-        report(
-            "WARNING: skipped sample %u at cell (%d %d) because smallest eigen value bigger than "
-            "%g.\n",
-            samples_, sample.col, sample.row, options_.small_eigen_max);
-      }
-      return;
-    case FitResult::kOtherMin:
-      ++skipped_.other_min;
-      if (options_.very_verbose) {
-        report(
-            "WARNING: skipped sample %u at cell (%d %d) because other eigen value smaller than "
-            "%g.\n",
-            samples_, sample.col, sample.row, options_.other_eigen_min);
-      }
-      return;
-    case FitResult::kRatio:
-      ++skipped_.ratio;
-      if (options_.very_verbose) {
-        report(
-            "WARNING: skipped sample %u at cell (%d %d) because smallest over sum eigen ratio "
-            "bigger than %g.\n",
-            samples_, sample.col, sample.row, options_.eigen_ratio);
-      }
-      return;
+  if (result != FitResult::kAccepted) {
+    const size_t test = static_cast<size_t>(result);
+    ++skipped_.by_plane[test];
+    if (options_.very_verbose) {
+      report(kPlaneSkips[test].sample_warning, samples_, sample.col, sample.row,
+             plane_threshold(result));
+    }
+    return;
   }
 
   if (details && options_.neighbor_file_base) write_neighbor_file(sample, scaling);
@@ -251,6 +243,17 @@ void NeighborPhase::write_neighbor_file(const Sample& sample, const LASscaleOffs
   static_cast<void>(file->close());
 }
 
+double NeighborPhase::plane_threshold(FitResult result) const {
+  switch (result) {
+    case FitResult::kSmallMax: return options_.small_eigen_max;
+    case FitResult::kOtherMin: return options_.other_eigen_min;
+    case FitResult::kRatio: return options_.eigen_ratio;
+    case FitResult::kAccepted:
+    case FitResult::kNegative: break;
+  }
+  return 0;
+}
+
 void NeighborPhase::print_summary(double seconds) const {
   if (!options_.verbose) return;
   const uint32_t samples = samples_, points = check_points_;
@@ -263,17 +266,10 @@ void NeighborPhase::print_summary(double seconds) const {
   warn(skipped_.ring,
        "WARNING: skipped %u samples due to incomplete %s-ring of Voronoi neighbors.\n",
        ring_name(options_.neighbor_mode));
-  warn(skipped_.negative,
-       "WARNING: skipped %u samples because because of negative eigen values.\n");
-  warn(skipped_.small_max,
-       "WARNING: skipped %u samples because smallest eigen value bigger than %g.\n",
-       options_.small_eigen_max);
-  warn(skipped_.other_min,
-       "WARNING: skipped %u samples because other eigen value smaller than %g.\n",
-       options_.other_eigen_min);
-  warn(skipped_.ratio,
-       "WARNING: skipped %u samples because smallest over sum eigen ratio bigger than %g.\n",
-       options_.eigen_ratio);
+  for (size_t test = 1; test < kPlaneSkips.size(); ++test) {
+    warn(skipped_.by_plane[test], kPlaneSkips[test].summary_warning,
+         plane_threshold(static_cast<FitResult>(test)));
+  }
   const double average = points == 0 ? 0 : distance_sum_ / points;
   report(
       "\ntook %g sec. computed distances to planar neighbors for %u check\npoint%s of the %u "

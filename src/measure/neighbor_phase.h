@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "geometry/triangulation/triangulation.h"
 #include "lib/model/point/scale_offset.h"
 #include "lib/model/stream/byte_stream_out.h"
+#include "measure/cell_block.h"
 #include "measure/measure_options.h"
 #include "measure/neighbor_entry.h"
 #include "measure/plane_fit.h"
@@ -24,16 +26,25 @@ struct Sample {
 // Measures samples one after the other: gathers the points of the other strip around each,
 // selects its neighbours, fits their plane and writes the check point. Both modes share it.
 //
-//   phase.gather(sample, cell) for each accumulator of the 3 x 3 block;
+//   phase.gather_block(sample, accumulator_at);  // The other strip's points around the sample.
 //   phase.measure(sample, scaling, prefix);
 class NeighborPhase {
  public:
   // Prints what it will compute. `result_file` may be null; it must outlive the phase.
   NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file);
 
-  void begin_sample() { entries_.clear(); }
-  // The points of one cell, relative to the sample.
-  void gather(const Sample& sample, const TLQaccumulator& cell);
+  // The points of the cells of the 3 x 3 block around the sample, in the order of the block, each
+  // relative to the sample. `accumulator_at(col, row)` points to the accumulator of a cell, if
+  // there is one.
+  template <class AccumulatorAt>
+  void gather_block(const Sample& sample, AccumulatorAt&& accumulator_at) {
+    entries_.clear();
+    for (const auto& [dc, dr] : kBlock) {
+      if (const TLQaccumulator* cell = accumulator_at(sample.col + dc, sample.row + dr)) {
+        gather(sample, *cell);
+      }
+    }
+  }
   // `scaling` is that of the neighbours' raw coordinates and of the sample's. The result line
   // begins with `prefix`.
   void measure(const Sample& sample, const LASscaleOffset& scaling, const std::string& prefix);
@@ -50,17 +61,16 @@ class NeighborPhase {
     uint32_t few = 0;
     uint32_t open = 0;
     uint32_t ring = 0;
-    uint32_t negative = 0;
-    uint32_t small_max = 0;
-    uint32_t other_min = 0;
-    uint32_t ratio = 0;
+    std::array<uint32_t, 5> by_plane{};  // By the plane test that refused them.
   };
 
+  void gather(const Sample& sample, const TLQaccumulator& cell);
   // True when `selected_` holds the neighbours; false when the sample was skipped and counted.
   bool select_neighbors(const Sample& sample, const LASscaleOffset& scaling);
   bool select_from_triangulation(const Sample& sample, size_t count);
   void finish_sample(const Sample& sample, const LASscaleOffset& scaling,
                      const std::string& prefix);
+  double plane_threshold(FitResult result) const;
   void print_details(const Sample& sample, const LASscaleOffset& scaling) const;
   void write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling) const;
   Triple world_of_neighbor(const Sample& sample, const LASscaleOffset& scaling,

@@ -10,7 +10,9 @@
 #include "measure/cell_block.h"
 #include "measure/cell_rasters.h"
 #include "measure/neighbor_phase.h"
+#include "measure/overlap_outline.h"
 #include "measure/result_file.h"
+#include "measure/run_messages.h"
 #include "measure/sample_writer.h"
 
 namespace quorvel {
@@ -45,9 +47,7 @@ class SwathRun {
   RunEnd run();
 
  private:
-  bool is_used(const LASpointRecord& point) const {
-    return options_.all_returns || point.is_last_return();
-  }
+  bool is_used(const LASpointRecord& point) const { return options_.uses(point); }
   RasterSetup raster_setup() const { return {options_.step, options_.raster_memory_budget}; }
   // The seconds since the previous phase ended.
   double lap() { return stopwatch_.lap(); }
@@ -55,7 +55,7 @@ class SwathRun {
   std::optional<Strips> open_on_common_grid();
   std::optional<FirstStrip> draw_samples(LASreader& strip);
   std::optional<Overlap> gather_overlap(LASreader& strip, SampleRaster& samples);
-  uint32_t clean_samples(Overlap& overlap, SampleRaster& samples);
+  void clean_samples(Overlap& overlap, SampleRaster& samples);
   bool write_samples(Overlap& overlap, SampleRaster& samples, const LASheader& header);
   bool measure_overlap(Overlap& overlap, SampleRaster& samples, const LASheader& header);
   void release(Overlap& overlap);
@@ -80,6 +80,11 @@ RunEnd SwathRun::run() {
   std::optional<Overlap> overlap = gather_overlap(*strips_.second, first->samples);
   if (!overlap) return RunEnd::kFailed;
 
+  if (options_.outline_file_name &&
+      !write_overlap_outline(*options_.outline_file_name, overlap->cells.raster(), options_,
+                             stopwatch_)) {
+    return RunEnd::kFailed;
+  }
   // A raster whose temporary file failed has said so, and answers nothing from then on.
   const auto rasters_failed = [&] {
     return first->samples.failed() || overlap->cells.failed() ||
@@ -213,7 +218,7 @@ std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, SampleRaster& 
   return overlap;
 }
 
-uint32_t SwathRun::clean_samples(Overlap& overlap, SampleRaster& samples) {
+void SwathRun::clean_samples(Overlap& overlap, SampleRaster& samples) {
   if (options_.verbose) report("cleaning sample points based on neighbor heights ... \n");
   uint32_t visited = 0, removed = 0;
   std::vector<Cell> outliers;
@@ -230,13 +235,7 @@ uint32_t SwathRun::clean_samples(Overlap& overlap, SampleRaster& samples) {
     overlap.cells.clear(cell);
     ++removed;
   }
-  if (options_.verbose && removed > 0) {
-    report("took %g sec. removed %u of %u samples due to neighbor height difference.\n", lap(),
-           removed, visited);
-  } else if (options_.verbose) {
-    report("took %g sec. kept all %u samples.\n", lap(), visited);
-  }
-  return removed;
+  if (options_.verbose) report_cleaning(removed, visited, lap());
 }
 
 bool SwathRun::write_samples(Overlap& overlap, SampleRaster& samples, const LASheader& header) {
@@ -247,10 +246,7 @@ bool SwathRun::write_samples(Overlap& overlap, SampleRaster& samples, const LASh
   overlap.cells.for_each(
       [&](Cell cell) { writer->write(samples.sample_at(cell).value_or(RawPoint{})); });
   if (!writer->close()) return false;
-  if (options_.verbose) {
-    report("took %g sec. overlap sampled by %u point%s.\n", lap(), writer->written(),
-           writer->written() > 1 ? "s" : "");
-  }
+  if (options_.verbose) report_samples_written(writer->written(), lap());
   return true;
 }
 
@@ -264,12 +260,10 @@ bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LA
   const LASscaleOffset& scaling = header.scale_offset();
   overlap.cells.for_each([&](Cell cell) {
     const Sample sample{cell.col, cell.row, samples.sample_at(cell).value_or(RawPoint{})};
-    phase.begin_sample();
-    for (const auto& [dc, dr] : kBlock) {
-      if (const auto index = overlap.accumulator_of_cell.at(Cell{cell.col + dc, cell.row + dr})) {
-        phase.gather(sample, overlap.accumulators[*index]);
-      }
-    }
+    phase.gather_block(sample, [&](int32_t col, int32_t row) -> const TLQaccumulator* {
+      const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(Cell{col, row});
+      return index ? &overlap.accumulators[*index] : nullptr;
+    });
     const std::string prefix =
         result_file
             ? format_text("%.2f %.2f %.2f ", scaling.to_world(kX, sample.raw[0]),
@@ -288,15 +282,7 @@ void SwathRun::release(Overlap& overlap) {
   for (const TLQaccumulator& accumulator : overlap.accumulators)
     total += accumulator.get_num_points();
   overlap.accumulators = {};
-  if (!options_.verbose) return;
-  if (samples_measured_ > 0) {
-    report("took %g sec. deallocated a total of %lld neighbor point%s (%.1f per sample).\n", lap(),
-           static_cast<long long>(total), total > 1 ? "s" : "",
-           static_cast<double>(total) / samples_measured_);
-  } else {
-    report("took %g sec. deallocated neighbors total %lld point%s.\n", lap(),
-           static_cast<long long>(total), total > 1 ? "s" : "");
-  }
+  if (options_.verbose) report_release(total, samples_measured_, lap());
 }
 
 }  // namespace

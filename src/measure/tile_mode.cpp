@@ -14,6 +14,7 @@
 #include "measure/cell_rasters.h"
 #include "measure/neighbor_phase.h"
 #include "measure/result_file.h"
+#include "measure/run_messages.h"
 #include "measure/sample_writer.h"
 
 namespace quorvel {
@@ -52,9 +53,7 @@ class TileRun {
   RunEnd run();
 
  private:
-  bool is_used(const LASpointRecord& point) const {
-    return options_.all_returns || point.is_last_return();
-  }
+  bool is_used(const LASpointRecord& point) const { return options_.uses(point); }
   RasterSetup raster_setup() const { return {options_.step, options_.raster_memory_budget}; }
   double lap() { return stopwatch_.lap(); }
 
@@ -222,16 +221,11 @@ void TileRun::clean_samples() {
     if (kept != mask) new_masks.emplace_back(cell, kept);
   });
   for (const auto& [cell, mask] : new_masks) flightlines_in_cell_->set(cell, mask);
-  if (options_.verbose && removed > 0) {
-    report("took %g sec. removed %u of %u samples due to neighbor height difference.\n", lap(),
-           removed, visited);
-    if (options_.very_verbose) {
-      for (const Flightline& line : flightlines_) {
-        report("  removed %u samples with point source ID %d\n", line.removed, line.id);
-      }
+  if (options_.verbose) report_cleaning(removed, visited, lap());
+  if (options_.very_verbose && removed > 0) {
+    for (const Flightline& line : flightlines_) {
+      report("  removed %u samples with point source ID %d\n", line.removed, line.id);
     }
-  } else if (options_.verbose) {
-    report("took %g sec. kept all %u samples.\n", lap(), visited);
   }
 }
 
@@ -247,10 +241,7 @@ bool TileRun::write_samples(const LASheader& header) {
     }
   });
   if (!writer->close()) return false;
-  if (options_.verbose) {
-    report("took %g sec. overlap sampled by %u point%s.\n", lap(), writer->written(),
-           writer->written() > 1 ? "s" : "");
-  }
+  if (options_.verbose) report_samples_written(writer->written(), lap());
   return true;
 }
 
@@ -268,13 +259,9 @@ bool TileRun::measure_pairs(const LASheader& header) {
                           flightlines_[i].samples.sample_at(cell).value_or(RawPoint{})};
       for (const size_t j : lines) {
         if (j == i) continue;
-        phase.begin_sample();
-        for (const auto& [dc, dr] : kBlock) {
-          if (const TLQaccumulator* cell_points =
-                  flightlines_[j].accumulator_at(Cell{cell.col + dc, cell.row + dr})) {
-            phase.gather(sample, *cell_points);
-          }
-        }
+        phase.gather_block(sample, [&](int32_t col, int32_t row) {
+          return flightlines_[j].accumulator_at(Cell{col, row});
+        });
         const std::string prefix =
             result_file ? format_text("%u %u %.2f %.2f %.2f ", flightlines_[i].id,
                                       flightlines_[j].id, scaling.to_world(kX, sample.raw[0]),
@@ -298,15 +285,7 @@ void TileRun::release() {
       total += accumulator.get_num_points();
   }
   flightlines_.clear();
-  if (!options_.verbose) return;
-  if (samples_measured_ > 0) {
-    report("took %g sec. deallocated a total of %lld neighbor point%s (%.1f per sample).\n", lap(),
-           static_cast<long long>(total), total > 1 ? "s" : "",
-           static_cast<double>(total) / samples_measured_);
-  } else {
-    report("took %g sec. deallocated neighbors total %lld point%s.\n", lap(),
-           static_cast<long long>(total), total > 1 ? "s" : "");
-  }
+  if (options_.verbose) report_release(total, samples_measured_, lap());
 }
 
 }  // namespace

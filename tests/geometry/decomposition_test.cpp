@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -51,6 +53,52 @@ double eigenvalue_by_bisection(const Matrix3& a, int rank_from_below) {
     ((first < 0) + (second < 0) + (third < 0) > rank_from_below ? high : low) = x;
   }
   return static_cast<double>(low);
+}
+
+// An independent solver: cyclic Jacobi rotations (Jacobi 1846) in long double. The eigenvalues
+// descend, each with its unit eigenvector as a row.
+struct Eigen {
+  std::array<long double, 3> values;
+  std::array<std::array<long double, 3>, 3> vectors;
+};
+Eigen eigen_by_jacobi(const Matrix3& matrix) {
+  using Long = long double;
+  std::array<std::array<Long, 3>, 3> a{}, v{};
+  for (size_t i = 0; i < 9; ++i) {
+    a[i / 3][i % 3] = matrix[i / 3][i % 3];
+    v[i / 3][i % 3] = i / 3 == i % 3;
+  }
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    for (const auto& [p, q] : {std::pair<size_t, size_t>{0, 1}, {0, 2}, {1, 2}}) {
+      if (a[p][q] == 0) continue;
+      const Long theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+      const Long t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+      const Long c = 1 / std::sqrt(t * t + 1), s = t * c;
+      for (size_t k = 0; k < 3; ++k) {  // A · J, then Jᵀ · A.
+        const Long kp = a[k][p], kq = a[k][q];
+        a[k][p] = c * kp - s * kq;
+        a[k][q] = s * kp + c * kq;
+      }
+      for (size_t k = 0; k < 3; ++k) {
+        const Long pk = a[p][k], qk = a[q][k];
+        a[p][k] = c * pk - s * qk;
+        a[q][k] = s * pk + c * qk;
+      }
+      for (size_t k = 0; k < 3; ++k) {  // The columns of V · J are the eigenvectors.
+        const Long kp = v[k][p], kq = v[k][q];
+        v[k][p] = c * kp - s * kq;
+        v[k][q] = s * kp + c * kq;
+      }
+    }
+  }
+  std::array<size_t, 3> order{0, 1, 2};
+  std::ranges::sort(order, [&](size_t i, size_t j) { return a[i][i] > a[j][j]; });
+  Eigen result{};
+  for (size_t k = 0; k < 3; ++k) {
+    result.values[k] = a[order[k]][order[k]];
+    for (size_t r = 0; r < 3; ++r) result.vectors[k][r] = v[r][order[k]];
+  }
+  return result;
 }
 
 // The rows of the rotation that a random quaternion stands for; `tilt` 0 keeps z upright.
@@ -116,6 +164,58 @@ TEST(Decomposition, AgreesWithBisectionOnRings) {
         ASSERT_NEAR(dot(a[r], d.v[k]), expected * d.v[k][r], tolerance);
     }
   }
+}
+
+// Rings of neighbours as they come: scattered, on a grid (whose symmetry makes values equal),
+// thin, and on steep faces. Wherever the normal is defined well enough (L2 - L3 >= 1e-4 L1), it
+// is within 0.01 degree of the independent solver's, upward, and the values within 1e-7 L1.
+TEST(Decomposition, AgreesWithJacobiRotationsOnRings) {
+  std::mt19937 random(3);
+  std::normal_distribution<double> normal;
+  std::uniform_real_distribution<double> uniform(-1, 1);
+  const double tolerance = std::cos(0.01 * std::numbers::pi / 180);
+  int checked = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    const int kind = i % 4;
+    const double slope =
+        std::array{0.0, 0.1, 1.0, 30.0}[static_cast<size_t>(i / 4 % 4)] * normal(random);
+    const double width = std::pow(10.0, -(i / 16 % 5));
+    const double turn = uniform(random) * std::numbers::pi, c = std::cos(turn), s = std::sin(turn);
+    std::vector<Vector3> ring;
+    const auto add = [&](double along, double across, double noise) {
+      const double x = 1000 + c * along - s * across, y = 2000 + s * along + c * across;
+      ring.push_back({x, y, 50 + slope * (x - 1000) + 0.3 * (y - 2000) + noise});
+    };
+    if (kind == 0) {
+      for (int k = 0; k < 6 + i % 20; ++k)
+        add(normal(random), normal(random), 0.01 * normal(random));
+    } else if (kind == 1) {
+      for (int gx = -1; gx <= 1; ++gx) {
+        for (int gy = -1; gy <= 1; ++gy) add(0.5 * gx, 0.5 * gy, gx == 0 && gy == 0 ? 0.001 : 0);
+      }
+    } else if (kind == 2) {
+      for (int k = 0; k < 8; ++k)
+        add(uniform(random), width * uniform(random), 1e-3 * normal(random));
+    } else {
+      for (int k = 0; k < 8; ++k) add(k % 4 - 1.5, k / 4 - 0.5, 0);
+    }
+    const Matrix3 a = covariance_of(ring);
+    const Eigen expected = eigen_by_jacobi(a);
+    const Decomposition d = decompose_3x3(a);
+    const long double l1 = expected.values[0];
+    for (size_t k = 0; k < 3; ++k) {
+      ASSERT_NEAR(d.values[k], static_cast<double>(expected.values[k]),
+                  1e-7 * static_cast<double>(l1))
+          << i;
+    }
+    ASSERT_GE(d.v[2][2], 0) << i;
+    if (expected.values[1] - expected.values[2] < 1e-4L * l1) continue;
+    long double along = 0;
+    for (size_t r = 0; r < 3; ++r) along += d.v[2][r] * expected.vectors[2][r];
+    ASSERT_GT(std::fabs(along), tolerance) << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 15'000);
 }
 
 TEST(Decomposition, FactorsAMatrixOfAnyRank) {

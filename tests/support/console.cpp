@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "lib/platform/process.h"
 #include "lib/platform/text.h"
@@ -39,6 +41,21 @@ RunResult run(const std::string& command) {
       << command << "\n"
       << result.err;
   return result;
+}
+
+size_t most_alive_at_once() {
+  std::vector<std::pair<long long, int>> events;  // Ends sort before starts of the same moment.
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.path().extension() != ".lifetime") continue;
+    long long started = 0, ended = 0;
+    std::ifstream(entry.path()) >> started >> ended;
+    events.emplace_back(started, +1);
+    events.emplace_back(ended, -1);
+  }
+  std::ranges::sort(events);
+  int alive = 0, most = 0;
+  for (const auto& [moment, change] : events) most = std::max(most, alive += change);
+  return static_cast<size_t>(most);
 }
 
 }  // namespace quorvel

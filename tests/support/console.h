@@ -18,4 +18,8 @@ struct RunResult {
 // search path and nothing on the standard input. A sanitizer's finding fails the test.
 RunResult run(const std::string& command);
 
+// The most programs that were alive at one moment, from the files "*.lifetime" of the current
+// directory, in which each wrote when it started and when it ended, by one clock for all.
+size_t most_alive_at_once();
+
 }  // namespace quorvel

@@ -3,8 +3,9 @@
 //
 //   benchmark_laz points.las [mask]
 //
-// The mask is hexadecimal; without one, 0x1 (the heights) is used beside all layers. Each timing
-// is the best of three runs.
+// Points of formats 0 to 5 are compressed point by point, the others in layers, in chunks of
+// 50000. The mask is hexadecimal; without one, 0x1 (the heights) is timed beside all layers. Each
+// timing is the best of three runs.
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 
 #include "geometry/triangulation/segment.h"
 #include "geometry/triangulation/triangulation.h"
+#include "lib/platform/text.h"
 
 namespace quorvel {
 
@@ -74,7 +75,7 @@ Triangulation::Location Triangulation::TINwalk_hull(Point2 p, uint32_t triangle)
 
 // The triangles cover the plane, so one of them ends the scan.
 Triangulation::Location Triangulation::brute_locate(Point2 p) const {
-  for (uint32_t triangle = 0;; ++triangle) {
+  for (uint32_t triangle = 0; triangle < triangle_count_; ++triangle) {
     const auto side_of = [&](uint32_t index) {
       const TINcorner facing(triangle, index);
       return orientation_robust(p, position(facing.next()), position(facing.previous()));
@@ -88,6 +89,9 @@ Triangulation::Location Triangulation::brute_locate(Point2 p) const {
       if (const auto location = locate_on_edge(p, {triangle, 0})) return *location;
     }
   }
+  // Only a broken mesh gets here. The point then counts as one that is there already.
+  report("ERROR: fail to brute_locate a point.\n");
+  return {newest_, true};
 }
 
 }  // namespace quorvel

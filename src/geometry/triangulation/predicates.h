@@ -42,11 +42,13 @@ inline double in_circle_robust(Point2 a, Point2 b, Point2 c, Point2 d) {
   const double ax = a.x - d.x, ay = a.y - d.y, a_lift = ax * ax + ay * ay;
   const double bx = b.x - d.x, by = b.y - d.y, b_lift = bx * bx + by * by;
   const double cx = c.x - d.x, cy = c.y - d.y, c_lift = cx * cx + cy * cy;
+  const double bxcy = bx * cy, cxby = cx * by, cxay = cx * ay, axcy = ax * cy;
+  const double axby = ax * by, bxay = bx * ay;
   const double determinant =
-      a_lift * (bx * cy - cx * by) + b_lift * (cx * ay - ax * cy) + c_lift * (ax * by - bx * ay);
-  // The permanent is at most a third of this square, which is far cheaper to compute.
-  const double lifts = a_lift + b_lift + c_lift;
-  const double permanent = lifts * lifts;
+      a_lift * (bxcy - cxby) + b_lift * (cxay - axcy) + c_lift * (axby - bxay);
+  const double permanent = (std::abs(bxcy) + std::abs(cxby)) * a_lift +
+                           (std::abs(cxay) + std::abs(axcy)) * b_lift +
+                           (std::abs(axby) + std::abs(bxay)) * c_lift;
   if (std::abs(determinant) > kBoundA * permanent) [[likely]] {
     return determinant;
   }

@@ -34,8 +34,8 @@ class ChildProcess {
                                            const File* input = nullptr,
                                            const File* output = nullptr);
 
-  // Waits for whichever of the children ends first. The process must have no other children that
-  // it still wants to wait for.
+  // Waits for whichever of the children, at least one, ends first. The process must have no other
+  // children that it still wants to wait for.
   static Finished wait_for_any(std::span<ChildProcess> children);
 
   ChildProcess(ChildProcess&& other) noexcept;

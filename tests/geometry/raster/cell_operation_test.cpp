@@ -212,6 +212,35 @@ TEST(CellOperations, ClearingEmptiesTheCell) {
   }
 }
 
+TEST(CellOperations, TrackTheRangeOfValuesOnRequest) {
+  struct RangeCase {
+    const char* word;
+    std::vector<Fill> points;
+    int32_t min, max;
+  };
+  const std::vector<RangeCase> cases = {
+      {"elevation", {z(5), z(3), z(8)}, 3, 5},
+      {"elevation_max", {z(5), z(3), z(8)}, 5, 8},
+      {"elevation_mean", {z(5), z(3), z(8)}, 3, 8},
+      {"elevation_range", {z(5), z(3), z(8)}, 0, 5},
+      {"counter", {z(5), z(3), z(8)}, 0, 3},
+      {"classification_variety", {klass(1), klass(2), klass(2)}, 0, 3},
+      {"occupancy", {z(5)}, 0, 1},
+  };
+  for (const RangeCase& c : cases) {
+    LASraster raster;
+    ASSERT_TRUE(raster.set_operation(c.word));
+    raster.set_track_range(true);
+    for (const Fill& fill : c.points) ASSERT_TRUE(raster.add_cell(0, 0, point_with(fill)));
+    EXPECT_EQ(raster.value_min(), c.min) << c.word;
+    EXPECT_EQ(raster.value_max(), c.max) << c.word;
+  }
+  LASraster untracked;
+  ASSERT_TRUE(untracked.add_cell(0, 0, point_with(z(5))));
+  EXPECT_EQ(untracked.value_min(), INT32_MAX);
+  EXPECT_EQ(untracked.value_max(), INT32_MIN);
+}
+
 // The generator's sequence, written out here to judge which point each cell keeps.
 struct Generator {
   uint32_t state;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -25,12 +26,15 @@ int64_t area(Site a, Site b, Site c) {
   return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
 }
 
-bool inside_circle(Site a, Site b, Site c, Site d) {
+// Positive when d is inside the circle through a, b, c counter-clockwise, zero on it.
+int64_t circle_side(Site a, Site b, Site c, Site d) {
   const auto lift = [&](Site s) {
     return (s[0] - d[0]) * (s[0] - d[0]) + (s[1] - d[1]) * (s[1] - d[1]);
   };
-  return lift(a) * area(b, c, d) + lift(b) * area(c, a, d) + lift(c) * area(a, b, d) > 0;
+  return lift(a) * area(b, c, d) + lift(b) * area(c, a, d) + lift(c) * area(a, b, d);
 }
+
+bool inside_circle(Site a, Site b, Site c, Site d) { return circle_side(a, b, c, d) > 0; }
 
 void queue(Triangulation& tin, const Sites& sites, bool hull_only = false) {
   tin.TINclean(0, hull_only);
@@ -138,6 +142,15 @@ TEST(Triangulation, KeepsItsOrderOfTrianglesAndCorners) {
       triangles_of(tin),
       (std::vector<Corners>{{1, 0, 2}, {kInfinite, 2, 0}, {kInfinite, 1, 2}, {kInfinite, 0, 1}}));
 
+  // Three points in line wait; the first triangle is made of the last three.
+  queue(tin, {{0, 0}, {2, 0}, {4, 0}, {2, 2}});
+  EXPECT_EQ(
+      triangles_of(tin),
+      (std::vector<Corners>{{1, 2, 3}, {kInfinite, 3, 2}, {kInfinite, 1, 3}, {kInfinite, 2, 1}}));
+  ASSERT_TRUE(tin.TINflush_queue());
+  EXPECT_EQ(tin.triangle_count(), 6U);
+
+  ASSERT_TRUE(build(tin, {{0, 0}, {0, 6}, {6, 0}}));
   // On the circle, which counts as inside: the diagonal flips.
   ASSERT_TRUE(tin.TINinsert_point(6, 6));
   EXPECT_EQ(triangles_of(tin), (std::vector<Corners>{{3, 0, 2},
@@ -186,6 +199,135 @@ TEST(Triangulation, AFlushAroundTheOriginGivesTheSameRingFromFewerPoints) {
     much_smaller += 2 * part.triangle_count() < whole.triangle_count();
   }
   EXPECT_GT(much_smaller, 300);
+}
+
+// The Delaunay triangles by brute force: the triples of distinct sites not in line whose circle
+// holds no other site. Nothing when a fourth site lies on such a circle, where the triangulation
+// may choose.
+std::optional<std::set<std::set<Site>>> brute_force_delaunay(const Sites& all) {
+  const std::set<Site> distinct(all.begin(), all.end());
+  const Sites sites(distinct.begin(), distinct.end());
+  std::set<std::set<Site>> triangles;
+  for (size_t i = 0; i < sites.size(); ++i) {
+    for (size_t j = i + 1; j < sites.size(); ++j) {
+      for (size_t k = j + 1; k < sites.size(); ++k) {
+        Site a = sites[i], b = sites[j], c = sites[k];
+        const int64_t turn = area(a, b, c);
+        if (turn == 0) continue;
+        if (turn < 0) std::swap(b, c);
+        bool empty = true, on_circle = false;
+        for (const Site& d : sites) {
+          if (d == a || d == b || d == c) continue;
+          const int64_t side = circle_side(a, b, c, d);
+          empty = empty && side <= 0;
+          on_circle = on_circle || side == 0;
+        }
+        if (empty && on_circle) return std::nullopt;
+        if (empty) triangles.insert({a, b, c});
+      }
+    }
+  }
+  return triangles;
+}
+
+// The sites joined to `centre` by an edge, from the triangles around it.
+std::set<Site> neighbours_in(const std::set<std::set<Site>>& triangles, Site centre) {
+  std::set<Site> around;
+  for (const std::set<Site>& triangle : triangles) {
+    if (triangle.contains(centre)) around.insert(triangle.begin(), triangle.end());
+  }
+  around.erase(centre);
+  return around;
+}
+
+// The same from the triangulation: the finite vertices of the triangles around the vertex, found
+// by turning from one to the next across their edges through it.
+std::set<Site> neighbours_in(const Triangulation& tin, const Sites& sites, TINvertex centre) {
+  const auto has_centre = [&](uint32_t t) {
+    return std::ranges::count(corners_of(tin, t), centre);
+  };
+  uint32_t start = 0;
+  while (!has_centre(start)) ++start;
+  std::set<Site> around;
+  uint32_t triangle = start;
+  do {
+    const Corners corners = corners_of(tin, triangle);
+    const auto at = static_cast<uint32_t>(std::ranges::find(corners, centre) - corners.begin());
+    for (const TINvertex v : corners) {
+      if (v != centre && v != kInfinite) around.insert(sites[v]);
+    }
+    triangle = tin.opposite(TINcorner(triangle, at).next()).triangle();
+  } while (triangle != start);
+  return around;
+}
+
+// Every vertex's ring, and so every two-ring, agrees with brute force; so does the ring of the
+// origin once it is inserted, in both ways of flushing, in the order that a measurement reads.
+TEST(Triangulation, RingsAgreeWithBruteForce) {
+  std::mt19937 random(4);
+  const auto between = [&](int64_t low, int64_t high) {
+    return std::uniform_int_distribution<int64_t>(low, high)(random);
+  };
+  const std::pair<const char*, std::function<Site(int64_t)>> kinds[] = {
+      {"scattered",
+       [&](int64_t) {
+         return Site{between(-999, 999), between(-999, 999)};
+       }},
+      {"with duplicates",
+       [&](int64_t) {
+         return Site{between(-40, 40), between(-40, 40)};
+       }},
+      {"mostly in line",
+       [&](int64_t i) {
+         return i % 5 == 0 ? Site{between(-50, 50), between(-50, 50)} : Site{between(-50, 50), 7};
+       }},
+  };
+  Triangulation tin, part;
+  for (const auto& [name, make] : kinds) {
+    SCOPED_TRACE(name);
+    int compared = 0;
+    for (int round = 0; round < 60; ++round) {
+      Sites sites;
+      for (int64_t i = 0; i < 24; ++i) {
+        const Site site = make(i);
+        if (site != Site{}) sites.push_back(site);
+      }
+      std::optional<std::set<std::set<Site>>> expected = brute_force_delaunay(sites);
+      if (!expected) continue;
+      ASSERT_TRUE(build(tin, sites));
+      const std::set<Site> distinct(sites.begin(), sites.end());
+      std::set<TINvertex> vertices;
+      for (uint32_t t = 0; t < tin.triangle_count(); ++t) {
+        for (const TINvertex v : corners_of(tin, t)) {
+          if (v != kInfinite) vertices.insert(v);
+        }
+      }
+      ASSERT_EQ(vertices.size(), distinct.size());
+      for (const TINvertex v : vertices) {
+        ASSERT_EQ(neighbours_in(tin, sites, v), neighbours_in(*expected, sites[v])) << round;
+      }
+
+      Sites with_origin = sites;
+      with_origin.push_back({});
+      expected = brute_force_delaunay(with_origin);
+      if (!expected) continue;
+      for (const auto flush :
+           {&Triangulation::TINflush_queue, &Triangulation::flush_around_origin}) {
+        const std::vector<TINvertex> ring =
+            ring_of_origin(flush == &Triangulation::TINflush_queue ? tin : part, sites, flush);
+        if (std::ranges::find(ring, kInfinite) != ring.end()) continue;  // Not surrounded.
+        std::set<Site> ring_sites;
+        for (size_t i = 0; i < ring.size(); ++i) {
+          const Site here = sites[ring[i]], after = sites[ring[(i + 1) % ring.size()]];
+          ring_sites.insert(here);
+          ASSERT_TRUE(expected->contains({Site{}, here, after})) << round;
+        }
+        ASSERT_EQ(ring_sites, neighbours_in(*expected, Site{})) << round;
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 40) << compared;
+  }
 }
 
 TEST(Triangulation, LeavesOutWhatItCannotUse) {

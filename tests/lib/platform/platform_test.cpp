@@ -50,5 +50,24 @@ TEST(ChildProcess, TellsHowItEnded) {
   EXPECT_FALSE(ChildProcess::start("./no such program", words_of("none")));
 }
 
+TEST(ChildProcess, WaitsForWhicheverEndsFirst) {
+  // The first child reads until the pipe closes, so the second must end first.
+  File::Pipe pipe = File::create_pipe().value();
+  std::vector<ChildProcess> children;
+  children.push_back(ChildProcess::start("cat", words_of("cat"), &pipe.read_end).value());
+  const std::vector<std::string> ending{"sh", "-c", "exit 3"};
+  children.push_back(ChildProcess::start("sh", ending).value());
+  pipe.read_end.close();
+
+  const ChildProcess::Finished first = ChildProcess::wait_for_any(children);
+  EXPECT_EQ(first.index, 1u);
+  EXPECT_EQ(first.status.describe(), "exit code 3");
+  children.pop_back();
+  pipe.write_end.close();
+  const ChildProcess::Finished second = ChildProcess::wait_for_any(children);
+  EXPECT_EQ(second.index, 0u);
+  EXPECT_TRUE(second.status.succeeded());
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -1,6 +1,8 @@
 #include "lib/model/point/extra_attribute.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "lib/model/point/rounding.h"
 #include "lib/model/stream/byte_order.h"
@@ -49,7 +51,12 @@ void LASextraAttribute::encode_value(uint8_t* bytes, double value) const {
   if ((options & kHasOffset) != 0) value -= offset[0];
   if ((options & kHasScale) != 0) value /= scale[0];
   with_type(value_class(), [bytes, value]<class T>(T) {
-    if constexpr (std::is_floating_point_v<T>) {
+    if constexpr (std::is_same_v<T, float>) {
+      // A value beyond the floats' range is stored as infinite; converting it would be undefined.
+      constexpr float kInfinity = std::numeric_limits<float>::infinity();
+      const bool beyond = std::fabs(value) > std::numeric_limits<float>::max();
+      store(bytes, beyond ? (value < 0 ? -kInfinity : kInfinity) : static_cast<float>(value));
+    } else if constexpr (std::is_floating_point_v<T>) {
       store(bytes, static_cast<T>(value));
     } else if constexpr (std::is_unsigned_v<T>) {
       store(bytes, static_cast<T>(round_clamped<uint64_t>(value)));

@@ -4,11 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/model/point/point_record.h"
 #include "lib/options/arguments.h"
 #include "lib/options/filter/point_filter.h"
+#include "lib/options/option_table.h"
 
 namespace quorvel {
 
@@ -17,8 +19,14 @@ class LAStransformOp {
  public:
   virtual ~LAStransformOp() = default;
 
+  // The option word without its '-' that a print-back begins with.
+  virtual std::string_view name() const = 0;
+  // Appends the options that rebuild this operation; the base prints its name alone.
+  virtual void print(PrintBack& out) const { out.word(name()); }
   virtual void transform(LASpointRecord& point) = 0;
+  // The decompression-mask bits of what the operation reads.
   virtual uint32_t needed_layers() const { return 0; }
+  // Forgets the points seen so far.
   virtual void reset() {}
 };
 
@@ -26,6 +34,8 @@ class LAStransformOp {
 class LASpointTransform {
  public:
   static void usage();
+  // Every option word that the transform knows; some stand for any word that begins with them.
+  static std::vector<std::string_view> option_words();
 
   // Builds operations from the transform options and blanks them. False after an error message.
   bool parse(Arguments& arguments);
@@ -34,10 +44,13 @@ class LASpointTransform {
 
   // Whether "-filtered_transform" asked for a filter that selects the points to edit.
   bool filtered() const { return filtered_; }
-  void set_filter(std::unique_ptr<LASpointFilter> filter) { filter_ = std::move(filter); }
+  void set_filter(std::unique_ptr<LASpointFilter> filter) {
+    filter_ = std::move(filter);
+    if (!filter_) filtered_ = false;
+  }
 
-  // Stamps every point with this ID from now on. The stamp belongs to the reader options and is
-  // not printed back.
+  // Stamps every point with this ID from now on, after all operations. The stamp belongs to the
+  // reader options and is not printed back.
   void set_point_source(uint16_t point_source_id) { stamp_ = point_source_id; }
 
   void transform(LASpointRecord& point);
@@ -46,6 +59,7 @@ class LASpointTransform {
   uint32_t needed_layers() const;
 
   // The options that rebuild this transform and its filter: as a text, and as separate arguments.
+  void print(PrintBack& out) const;
   std::string print_options() const;
   Arguments option_arguments() const;
 

@@ -59,10 +59,12 @@ TEST(ReaderArea, ThatTouchesTheBoxIsReadAndOneBeyondItIsNot) {
 
 // Keeps the points of even X, and notes what the transform is shown.
 struct EvenX : LASfilterRule {
+  std::string_view name() const override { return "even_x"; }
   bool rejects(const LASpointRecord& point) override { return point.X % 2 != 0; }
 };
 struct Marker : LAStransformOp {
   std::vector<double> times_seen;
+  std::string_view name() const override { return "marker"; }
   void transform(LASpointRecord& point) override {
     times_seen.push_back(point.gps_time);
     point.gps_time = 99;

@@ -3,8 +3,6 @@
 
 #include "lib/model/las/chunk_table.h"
 #include "lib/model/las/las_reader.h"
-#include "lib/model/las/point_record_reader.h"
-#include "lib/model/las/point_record_writer.h"
 #include "lib/model/point/raw_items.h"
 #include "support/console.h"
 #include "support/files.h"
@@ -16,8 +14,9 @@ namespace {
 
 using testing::HasSubstr;
 
-// A reference file of 600 points in chunks of 250, 250 and 100.
+// A reference file of 600 points in chunks of 250, 250 and 100, and its uncompressed twin.
 constexpr const char* kThreeChunks = "laz/format3_v1.laz";
+constexpr const char* kUncompressed = "las/format3.las";
 constexpr size_t kThreeChunksPoints = 600;
 
 Bytes record_of(const LASpointRecord& point) {
@@ -50,11 +49,11 @@ Outcome read_file_bytes(const Bytes& file) {
 
 const std::vector<Bytes>& reference_records() {
   static const std::vector<Bytes> records =
-      read_file_bytes(read_file(test_data(kThreeChunks))).records;
+      read_file_bytes(read_file(test_data(kUncompressed))).records;
   return records;
 }
 
-// Where the chunk table of a file is, and the point data begins.
+// Where the chunk table of a file is.
 int64_t table_position(const Bytes& file) { return file.get<int64_t>(file.get<uint32_t>(96)); }
 
 TEST(LazReader, SeeksToEveryChunkAndInsideIt) {

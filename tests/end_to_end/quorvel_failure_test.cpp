@@ -1,0 +1,90 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/console.h"
+#include "support/files.h"
+#include "support/points.h"
+
+namespace quorvel {
+namespace {
+
+using testing::HasSubstr;
+
+const std::string kSurvey = "simulate_survey -length 150 -width 80 -density 3 ";
+
+TEST(QuorvelFailure, FinishesOnThePointsOfADamagedStripAndFails) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  std::filesystem::resize_file("a.las", std::filesystem::file_size("a.las") - 1000);
+  const RunResult result = run("Quorvel -i a.las -i b.las -o r.txt");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, testing::StartsWith("ERROR: "));
+  EXPECT_GT(lines_of(read_text("r.txt")).size(), 100U);
+}
+
+TEST(QuorvelFailure, ReportsOutputsThatCannotBeWritten) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  std::filesystem::create_symlink("/dev/full", "full.txt");
+  std::filesystem::create_symlink("/dev/full", "full.las");
+  for (const char* output : {"-o full.txt", "-osamp full.las", "-o full.txt -max_number 5"}) {
+    const RunResult result = run(std::string("Quorvel -i a.las -i b.las ") + output);
+    EXPECT_EQ(result.exit_code, 1) << output;
+    EXPECT_THAT(result.err, HasSubstr("ERROR: ")) << output;
+    EXPECT_THAT(result.err, HasSubstr("full.")) << output;
+  }
+  // An output that cannot be opened is only a warning.
+  const RunResult result = run("Quorvel -i a.las -i b.las -o no/such/r.txt");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "WARNING: cannot open output file 'no/such/r.txt'.\n");
+}
+
+TEST(QuorvelFailure, AStrayPointChangesNothing) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-stray c.las d.las").exit_code, 0);
+  ASSERT_EQ(run("Quorvel -i a.las -i b.las -o plain.txt").exit_code, 0);
+  ASSERT_EQ(run("Quorvel -i c.las -i d.las -o stray.txt").exit_code, 0);
+  std::vector<std::string> plain = lines_of(read_text("plain.txt"));
+  std::vector<std::string> stray = lines_of(read_text("stray.txt"));
+  ASSERT_GT(plain.size(), 100U);
+  plain.erase(plain.begin(), plain.begin() + 2);
+  stray.erase(stray.begin(), stray.begin() + 2);
+  EXPECT_EQ(plain, stray);
+}
+
+TEST(QuorvelFailure, RefusesACellBeyondThirtyTwoBits) {
+  ScratchDirectory scratch;
+  LASheader header;
+  header.set_scale_factors({1000, 1000, 0.01});
+  std::vector<Triple> positions;
+  for (int i = 0; i < 50; ++i) positions.push_back({i * 1000.0, 0, 1});
+  positions.push_back({1.5e12, 0, 1});
+  write_las("a.las", positions, header);
+  const RunResult result = run("Quorvel -i a.las -i a.las");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, HasSubstr("32-bit cell numbers"));
+}
+
+TEST(QuorvelFailure, ATileNeedsTwoToThirtyTwoFlightlines) {
+  ScratchDirectory scratch;
+  const std::string tiny = "simulate_survey -length 10 -width 10 -density 1 -overlap 0.9 ";
+  ASSERT_EQ(run(tiny + "-strips 1 one.las && " + tiny + "-strips 32 many.las && " + tiny +
+                "-strips 33 too_many.las")
+                .exit_code,
+            0);
+  const RunResult one = run("Quorvel -i one.las");
+  EXPECT_EQ(one.exit_code, 1);
+  EXPECT_EQ(one.err, "ERROR: all points of 'one.las' have point source ID 1. no overlap.\n");
+  const RunResult many = run("Quorvel -i many.las -step 2 -neighbors_min 3");
+  EXPECT_THAT(many.err, testing::Not(HasSubstr("too many")));
+  const RunResult too_many = run("Quorvel -i too_many.las");
+  EXPECT_EQ(too_many.exit_code, 1);
+  EXPECT_THAT(too_many.err,
+              testing::StartsWith(
+                  "ERROR: over 32 different point source IDs in tile. too many.\nusage:\n"));
+}
+
+}  // namespace
+}  // namespace quorvel

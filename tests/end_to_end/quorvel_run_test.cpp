@@ -1,0 +1,226 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "support/console.h"
+#include "support/files.h"
+#include "support/points.h"
+
+namespace quorvel {
+namespace {
+
+using testing::HasSubstr;
+
+const std::string kSurvey = "simulate_survey -length 200 -width 100 -density 4 -seed 9 ";
+
+// The plane constants of the check points, by the pair of point source IDs in tile mode.
+std::map<std::pair<int, int>, std::vector<double>> plane_constants(const std::string& name,
+                                                                   bool tile) {
+  std::vector<std::string> lines = lines_of(read_text(name));
+  std::map<std::pair<int, int>, std::vector<double>> constants;
+  for (size_t i = tile ? 2 : 3; i < lines.size(); ++i) {
+    std::istringstream fields(lines[i]);
+    std::pair<int, int> pair{1, 2};
+    if (tile) fields >> pair.first >> pair.second;
+    double value = 0;
+    for (int field = 0; field < 7; ++field) fields >> value;
+    constants[pair].push_back(value);
+  }
+  return constants;
+}
+
+double median(std::vector<double> values) {
+  std::ranges::nth_element(values, values.begin() + std::ssize(values) / 2);
+  return values[values.size() / 2];
+}
+
+TEST(QuorvelRun, SwathsRecoverTheHeightOffsetWhateverTheirScaleFactors) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "-offset 0.15 a.las b.las").exit_code, 0);
+  ASSERT_EQ(run(kSurvey + "-offset 0.15 -scale 0.001 a.las fine.las && rm a.las").exit_code, 0);
+  ASSERT_EQ(run(kSurvey + "-offset 0.15 a.las b.las").exit_code, 0);
+  for (const char* second : {"b.las", "fine.las"}) {
+    const RunResult result = run(std::string("Quorvel -v -i a.las -i ") + second + " -o r.txt");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const auto constants = plane_constants("r.txt", false);
+    ASSERT_GT(constants.at({1, 2}).size(), 300U) << second;
+    // The plane of strip 2 lies above the sample, where N · p + D = 0 gives D = -offset · Nz.
+    EXPECT_NEAR(median(constants.at({1, 2})), -0.15, 0.01) << second;
+  }
+  EXPECT_THAT(run("Quorvel -v -i a.las -i fine.las").err,
+              HasSubstr("the two strips have different scale factors in the LAS header\n"
+                        "rescaling strip 2 with 0.01 0.01 0.01.\n"));
+}
+
+TEST(QuorvelRun, ReoffsetsTheSecondStripOntoTheFirst) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  const std::vector<Triple> positions = read_input("-i b.las").positions;
+  LASheader header;
+  header.set_offsets({500'000, 4'000'000, 0});
+  write_las("same.las", positions, header);
+  header.set_offsets({500'000, 4'000'000, 50});
+  write_las("other.las", positions, header);
+  ASSERT_EQ(run("Quorvel -i a.las -i same.las -o same.txt").exit_code, 0);
+  const RunResult result = run("Quorvel -v -i a.las -i other.las -o other.txt");
+  ASSERT_EQ(result.exit_code, 0);
+  EXPECT_THAT(result.err, HasSubstr("the two strips have different offsets in the LAS header\n"
+                                    "reoffsetting strip 2 with 500000 4e+06 0.\n"));
+  std::vector<std::string> same = lines_of(read_text("same.txt"));
+  std::vector<std::string> other = lines_of(read_text("other.txt"));
+  ASSERT_GT(same.size(), 100U);
+  EXPECT_EQ(std::vector(same.begin() + 2, same.end()), std::vector(other.begin() + 2, other.end()));
+}
+
+TEST(QuorvelRun, ATileRecoversTheOffsetOfEveryPairOfFlightlines) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "-strips 3 -overlap 0.6 -offset 0.1 tile.las").exit_code, 0);
+  const RunResult result = run("Quorvel -i tile.las -o r.txt -opoly o.shp");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"r.txt", "tile.las"}));
+  for (const auto& [pair, constants] : plane_constants("r.txt", true)) {
+    ASSERT_GT(constants.size(), 100U);
+    EXPECT_NEAR(median(constants), -0.1 * (pair.second - pair.first), 0.01)
+        << pair.first << " against " << pair.second;
+  }
+  EXPECT_EQ(plane_constants("r.txt", true).size(), 6U);
+}
+
+TEST(QuorvelRun, TwoRunsWriteTheSameBytes) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-strips 2 tile.las").exit_code, 0);
+  for (const char* inputs : {"-i a.las -i b.las", "-i tile.las"}) {
+    for (const char* output : {"1", "2"}) {
+      const RunResult result = run(std::string("Quorvel ") + inputs + " -o r" + output +
+                                   ".txt -osamp s" + output + ".las");
+      ASSERT_EQ(result.exit_code, 0) << result.err;
+    }
+    EXPECT_EQ(read_file("r1.txt"), read_file("r2.txt")) << inputs;
+    EXPECT_EQ(read_file("s1.las"), read_file("s2.las")) << inputs;
+  }
+}
+
+TEST(QuorvelRun, SampleFileHoldsOnePointForEachCleanedOverlapCell) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "-format 6 a.las b.las").exit_code, 0);
+  const RunResult result = run("Quorvel -v -i a.las -i b.las -osamp s.las");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const Reading samples = read_input("-i s.las");
+  ASSERT_TRUE(samples.opened);
+  EXPECT_EQ(samples.header.point_data_format, 0);
+  EXPECT_EQ(samples.header.system_identifier, "sample points from strip 1");
+  EXPECT_EQ(samples.header.generating_software, "Quorvel.exe");
+  EXPECT_THAT(result.err, HasSubstr("overlap sampled by " + std::to_string(samples.points.size()) +
+                                    " points.\n"));
+  const Reading strip = read_input("-i a.las");
+  EXPECT_EQ(samples.header.point_count(), std::ssize(samples.points));
+  for (const LASpointRecord& sample : samples.points) {
+    EXPECT_TRUE(std::ranges::any_of(strip.points, [&](const LASpointRecord& point) {
+      return point.X == sample.X && point.Y == sample.Y && point.Z == sample.Z;
+    }));
+  }
+  const auto [low, high] =
+      std::ranges::minmax(samples.positions, {}, [](const Triple& p) { return p[kX]; });
+  EXPECT_EQ(samples.header.min_x, low[kX]);
+  EXPECT_EQ(samples.header.max_x, high[kX]);
+}
+
+TEST(QuorvelRun, SampleFileLeavesOutTheExtraBytesOfStripOne) {
+  ScratchDirectory scratch;
+  const std::string strip = test_data("las/format5_extra3.las");
+  ASSERT_EQ(run("Quorvel -i " + strip + " -i " + strip + " -osamp s.las").exit_code, 0);
+  const Reading samples = read_input("-i s.las");
+  ASSERT_TRUE(samples.opened);
+  EXPECT_EQ(samples.header.point_data_record_length, 20);
+  EXPECT_EQ(samples.header.attribute_set.attribute_count(), 0U);
+  EXPECT_TRUE(samples.header.vlrs.empty());
+  EXPECT_GT(samples.points.size(), 0U);
+}
+
+TEST(QuorvelRun, OutlinesTheOverlapAlongCellBorders) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  ASSERT_EQ(run("Quorvel -i a.las -i b.las -opoly o.shp -step 4 && "
+                "Quorvel -i a.las -i b.las -opoly o.kml -step 4")
+                .exit_code,
+            0);
+  const RunResult shapes = run("ogrinfo -al -so o.shp");
+  ASSERT_EQ(shapes.exit_code, 0) << shapes.err;
+  EXPECT_THAT(shapes.out, HasSubstr("Feature Count: 1\n"));
+  // The strips share half their width of 100 m: 50 m north to south, and their full length.
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  const size_t extent = shapes.out.find("Extent: ");
+  ASSERT_NE(extent, std::string::npos);
+  ASSERT_EQ(std::sscanf(shapes.out.c_str() + extent, "Extent: (%lf, %lf) - (%lf, %lf)", &min_x,
+                        &min_y, &max_x, &max_y),
+            4);
+  for (const double corner : {min_x, min_y, max_x, max_y}) EXPECT_EQ(std::fmod(corner, 4), 0);
+  EXPECT_NEAR(max_x - min_x, 200, 8);
+  EXPECT_NEAR(max_y - min_y, 50, 8);
+  const RunResult placemarks = run("ogrinfo -al o.kml");
+  ASSERT_EQ(placemarks.exit_code, 0) << placemarks.err;
+  EXPECT_THAT(placemarks.out, HasSubstr("Feature Count: 1\n"));
+  EXPECT_THAT(placemarks.out, HasSubstr("LINESTRING"));
+}
+
+TEST(QuorvelRun, ShowsTheDetailsOfChosenSamplesAndWritesTheirNeighbours) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  const RunResult result =
+      run("Quorvel -i a.las -i b.las -output_start 205 -output_number 2 -oneighbors nb -o r.txt");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_THAT(result.out, testing::StartsWith("\nevaluating sample 205 to become check point "));
+  EXPECT_THAT(result.out, HasSubstr("\nevaluating sample 206 to become check point "));
+  EXPECT_THAT(result.out, testing::Not(HasSubstr("evaluating sample 207 ")));
+  EXPECT_THAT(result.out, HasSubstr("smallest eigenvector:\n"));
+  // Each file holds the sample, marked 8, and its neighbours, marked 1, as in the details.
+  for (const char* name : {"nb0000205.txt", "nb0000206.txt"}) {
+    const std::vector<std::string> lines = lines_of(read_text(name));
+    ASSERT_GT(lines.size(), 4U) << name;
+    EXPECT_THAT(lines[0], testing::EndsWith(" 8"));
+    EXPECT_THAT(result.out, HasSubstr(lines[0].substr(0, lines[0].size() - 2) + "\nhas " +
+                                      std::to_string(lines.size() - 1) + " nearest neighbors:\n" +
+                                      lines[1].substr(0, lines[1].size() - 2) + "\n"));
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_THAT(lines[i], testing::EndsWith(" 1"));
+  }
+}
+
+TEST(QuorvelRun, EndsWithAnErrorWhenStripsDoNotOverlap) {
+  ScratchDirectory scratch;
+  std::vector<Triple> first, second;
+  for (int i = 0; i < 100; ++i) {
+    first.push_back({i * 0.1, i % 10 * 1.0, 3});
+    second.push_back({10 + i * 0.1, i % 10 * 1.0, 3});
+  }
+  write_las("a.las", first);
+  write_las("b.las", second);
+  const RunResult result = run("Quorvel -i a.las -i b.las -step 1");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, HasSubstr("ERROR: no overlap between strips 'a.las' and 'b.las'.\n"));
+}
+
+TEST(QuorvelRun, ThinsTheResultFileToTheMaximum) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  ASSERT_EQ(run("Quorvel -i a.las -i b.las -o all.txt && Quorvel -i a.las -i b.las -o few.txt "
+                "-max_number 10")
+                .exit_code,
+            0);
+  const std::vector<std::string> all = lines_of(read_text("all.txt"));
+  const std::vector<std::string> few = lines_of(read_text("few.txt"));
+  ASSERT_EQ(few.size(), 13U);
+  EXPECT_EQ(few[0], "strip1: a.las");
+  EXPECT_EQ(few.back(), all.back());
+  const size_t gap = (all.size() - 3) / 10;
+  EXPECT_EQ(few[3], all[3 + gap - 1]);
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"a.las", "all.txt", "b.las", "few.txt"}));
+}
+
+}  // namespace
+}  // namespace quorvel

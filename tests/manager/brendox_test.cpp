@@ -1,0 +1,334 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "lib/platform/text.h"
+#include "support/console.h"
+#include "support/files.h"
+#include "support/points.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::Not;
+
+// The command line of one argument, whatever it holds.
+std::string shell_quoted(const std::string& argument) {
+  std::string quoted = "'";
+  for (const char character : argument) {
+    quoted += character == '\'' ? "'\\''" : std::string(1, character);
+  }
+  return quoted + "'";
+}
+
+// How the stand-in for the measurement program was called: its arguments, one by one.
+std::vector<std::string> record_of(const std::string& output) {
+  const std::string bytes = read_text(output);
+  std::vector<std::string> arguments;
+  for (size_t begin = 0, end = 0; (end = bytes.find('\0', begin)) != std::string::npos;
+       begin = end + 1) {
+    arguments.push_back(bytes.substr(begin, end - begin));
+  }
+  return arguments;
+}
+
+// A strip or tile whose bounding box runs from the first corner to the second.
+void write_strip(const std::string& name, double min_x, double min_y, double max_x, double max_y) {
+  write_las(name, {{min_x, min_y, 1}, {max_x, max_y, 2}, {min_x, max_y, 3}});
+}
+
+// A copy of the manager with the stand-in beside it as the measurement program, in a scratch
+// directory that is the current one.
+class Brendox : public testing::Test {
+ protected:
+  Brendox() {
+    fs::create_directory("bin");
+    fs::copy_file(QUORVEL_BRENDOX, "bin/Brendox");
+    fs::copy_file(QUORVEL_STAND_IN, "bin/Quorvel");
+    fs::create_symlink("Quorvel", "bin/Quorvel64");
+  }
+
+  static RunResult brendox(const std::vector<std::string>& arguments) {
+    std::string command = "bin/Brendox";
+    for (const std::string& argument : arguments) command += ' ' + shell_quoted(argument);
+    return run(command);
+  }
+
+  static void write_tiles(const std::vector<std::string>& names) {
+    for (const std::string& name : names) write_strip(name, 0, 0, 10, 10);
+  }
+
+  const ScratchDirectory scratch_;
+};
+
+TEST_F(Brendox, PassesNamesAndArgumentsToEveryRunUnchanged) {
+  const std::string odd_tile = "it's \"odd\" $HOME;*.las";
+  const std::string odd_strip = "strip 1 $(x);*'.las";
+  write_tiles({odd_tile, "plain.las"});
+  write_strip(odd_strip, 0, 0, 10, 10);
+  const std::vector<std::string> passed{"-step",       "2", "a b",
+                                        "\"$HOME\";*", "'", std::string(5000, 'x')};
+
+  std::vector<std::string> tile_mode{"-tiles", "-i", odd_tile, "plain.las"};
+  tile_mode.insert(tile_mode.end(), passed.begin(), passed.end());
+  ASSERT_EQ(brendox(tile_mode).exit_code, 0);
+  std::vector<std::string> expected{"-i", odd_tile, "-o", "check_it's \"odd\" $HOME;*.txt"};
+  expected.insert(expected.end(), passed.begin(), passed.end());
+  EXPECT_THAT(record_of(expected[3]), ElementsAreArray(expected));
+
+  std::vector<std::string> swath_mode{"-i", odd_strip, "plain.las"};
+  swath_mode.insert(swath_mode.end(), passed.begin(), passed.end());
+  ASSERT_EQ(brendox(swath_mode).exit_code, 0);
+  expected = {"-i", odd_strip, "-i", "plain.las", "-o", "check_0000_0001.txt"};
+  expected.insert(expected.end(), passed.begin(), passed.end());
+  EXPECT_THAT(record_of("check_0000_0001.txt"), ElementsAreArray(expected));
+}
+
+TEST_F(Brendox, KeepsNoMoreRunsAliveThanCores) {
+  const std::vector<std::string> tiles{"t1.las", "t2.las", "t3.las", "t4.las",
+                                       "t5.las", "t6.las", "t7.las"};
+  write_tiles(tiles);
+  std::vector<std::string> arguments{"-tiles", "-cores", "3", "-v", "-stand_in_sleep_for",
+                                     "*",      "150",    "-i"};
+  arguments.insert(arguments.end(), tiles.begin(), tiles.end());
+  const RunResult result = brendox(arguments);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_LE(most_alive_at_once(), 3u);
+  for (const std::string& tile : tiles) {
+    EXPECT_TRUE(fs::exists("check_" + tile.substr(0, 2) + ".txt"));
+  }
+
+  const std::vector<std::string> lines = lines_of(result.err);
+  EXPECT_THAT(std::vector(lines.begin(), lines.begin() + 6),
+              ElementsAre("starting 1 of 3",
+                          "Quorvel -i \"t1.las\" -o \"check_t1.txt\" "
+                          "-stand_in_sleep_for * 150 ",
+                          "starting 2 of 3", testing::_, "starting 3 of 3", testing::_));
+  const auto count = [&](const std::string& start) {
+    return std::ranges::count_if(lines,
+                                 [&](const std::string& line) { return line.starts_with(start); });
+  };
+  EXPECT_EQ(count("starting "), 7);
+  EXPECT_EQ(count("finished "), 7);
+  EXPECT_EQ(lines.back().substr(0, 23), "processing 7 tiles took");
+}
+
+TEST_F(Brendox, TakesAnyNumberOfCoresAboveZero) {
+  write_tiles({"a.las", "b.las"});
+  EXPECT_EQ(brendox({"-tiles", "-cores", "2000000000", "-i", "a.las", "b.las"}).exit_code, 0);
+  EXPECT_TRUE(fs::exists("check_a.txt") && fs::exists("check_b.txt"));
+
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"-cores", "0"}, "ERROR: '-cores' needs positive number as argument, not '0'\n"},
+      {{"-cores", "-4"}, "ERROR: '-cores' needs positive number as argument, not '-4'\n"},
+      {{"-cores", "many"}, "ERROR: '-cores' needs positive number as argument, not 'many'\n"},
+      {{"-cores"}, "ERROR: '-cores' needs 1 argument: number\n"},
+  };
+  for (const auto& [cores, message] : refused) {
+    std::vector<std::string> arguments{"-tiles", "-i", "a.las"};
+    arguments.insert(arguments.end(), cores.begin(), cores.end());
+    const RunResult result = brendox(arguments);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, std::string(message) + "<press ENTER>\n");
+  }
+}
+
+TEST_F(Brendox, ReportsEveryFailedRunAndGoesOnWithTheOthers) {
+  write_tiles({"a.las", "b.las", "c.las", "d.las"});
+  const RunResult result =
+      brendox({"-tiles", "-cores", "2", "-stand_in_exit_for", "b.las", "3", "-stand_in_kill_for",
+               "c.las", "-i", "a.las", "b.las", "c.las", "d.las"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, HasSubstr("ERROR: run for 'check_b.txt' failed (exit code 3)\n"));
+  EXPECT_THAT(result.err, HasSubstr("ERROR: run for 'check_c.txt' failed (signal 9)\n"));
+  EXPECT_THAT(result.err, testing::EndsWith("ERROR: 2 of 4 runs failed\n"));
+  EXPECT_TRUE(fs::exists("check_a.txt") && fs::exists("check_d.txt"));
+}
+
+TEST_F(Brendox, FailsOnlyTheRunsOfADamagedInput) {
+  // Three strips that all overlap; the points of the second end early.
+  write_tiles({"s0.las", "s1.las", "s2.las"});
+  const std::string whole = read_text("s1.las");
+  write_file("s1.las", std::string_view(whole).substr(0, whole.size() - 5));
+  RunResult result = brendox({"-i", "s0.las", "s1.las", "s2.las"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, HasSubstr("ERROR: run for 'check_0000_0001.txt' failed (exit code 1)\n"));
+  EXPECT_THAT(result.err, HasSubstr("ERROR: run for 'check_0001_0002.txt' failed (exit code 1)\n"));
+  EXPECT_THAT(result.err, Not(HasSubstr("check_0000_0002.txt")));
+  EXPECT_THAT(result.err, testing::EndsWith("ERROR: 2 of 3 runs failed\n"));
+  EXPECT_TRUE(fs::exists("check_0000_0002.txt"));
+
+  // A tile whose header is cut short.
+  write_file("s1.las", std::string_view(whole).substr(0, 100));
+  result = brendox({"-tiles", "-i", "s0.las", "s1.las", "s2.las"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, HasSubstr("ERROR: run for 'check_s1.txt' failed (exit code 1)\n"));
+  EXPECT_THAT(result.err, testing::EndsWith("ERROR: 1 of 3 runs failed\n"));
+  EXPECT_TRUE(fs::exists("check_s0.txt") && fs::exists("check_s2.txt"));
+}
+
+TEST_F(Brendox, WaitsForTheRunningChildrenWhenOneCannotStart) {
+  // The first run removes the program once the second is under way, so the third cannot start.
+  write_tiles({"a.las", "b.las", "c.las"});
+  const RunResult result =
+      brendox({"-tiles", "-cores", "2", "-stand_in_sleep_for", "a.las", "200",
+               "-stand_in_remove_for", "a.las", "bin/Quorvel", "-stand_in_sleep_for", "b.las",
+               "1000", "-i", "a.las", "b.las", "c.las"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "ERROR: call 0 of 2 failed. exiting ...\n");
+  EXPECT_TRUE(fs::exists("check_b.txt.lifetime"));
+  EXPECT_FALSE(fs::exists("check_c.txt"));
+}
+
+TEST_F(Brendox, FindsItsChildBesideItselfWhereverStartedFrom) {
+  write_tiles({"a.las"});
+  fs::create_directory("elsewhere");
+  EXPECT_EQ(run("cd elsewhere && PATH=\"$PWD/../bin:$PATH\" Brendox -tiles -i ../a.las").exit_code,
+            0);
+  EXPECT_TRUE(fs::exists("elsewhere/check_a.txt"));
+
+  // With -cpu64 the child is Quorvel64.
+  fs::remove("bin/Quorvel64");
+  EXPECT_THAT(brendox({"-tiles", "-cpu64", "-i", "a.las"}).err,
+              HasSubstr("ERROR: call 0 of 1 failed. exiting ...\n"));
+  fs::rename("bin/Quorvel", "bin/Quorvel64");
+  EXPECT_EQ(brendox({"-tiles", "-cpu64", "-i", "a.las"}).exit_code, 0);
+  EXPECT_EQ(brendox({"-tiles", "-i", "a.las"}).exit_code, 1);
+}
+
+TEST_F(Brendox, DryRunPrintsTheCommandsAndStartsNothing) {
+  // The boxes chain: the first touches the second, the second the third.
+  write_strip("s0.las", 0, 0, 10, 10);
+  write_strip("s1.las", 10, 5, 20, 15);
+  write_strip("s2.las", 20, 0, 30, 10);
+  const RunResult result = brendox({"-dry", "-v", "-i", "s0.las", "s1.las", "s2.las"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre("Quorvel -i \"s0.las\" -i \"s1.las\" -o \"check_0000_0001.txt\" ",
+                          "Quorvel -i \"s1.las\" -i \"s2.las\" -o \"check_0001_0002.txt\" ",
+                          testing::StartsWith("processing 3 swaths with 2 checks took ")));
+  EXPECT_THAT(scratch_.names(), ElementsAre("bin", "s0.las", "s1.las", "s2.las"));
+}
+
+TEST_F(Brendox, RefusesRunsThatWouldWriteOneFile) {
+  fs::create_directory("d1");
+  fs::create_directory("d2");
+  write_tiles({"d1/a.las", "d2/a.las", "b.las", "b.laz"});
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"-tiles", "-i", "d1/a.las", "d2/a.las"},
+       "ERROR: tiles 'd1/a.las' and 'd2/a.las' would both write 'check_a.txt'\n"},
+      {{"-tiles", "-i", "b.las", "b.laz"},
+       "ERROR: tiles 'b.las' and 'b.laz' would both write 'check_b.txt'\n"},
+      {{"-tiles", "-i", "b.las", "b.las"},
+       "ERROR: tiles 'b.las' and 'b.las' would both write 'check_b.txt'\n"},
+      {{"-tiles", "-i", "b.las", "d1/a.las", "-o", "all.txt"},
+       "ERROR: '-o' would make all 2 runs write the same file\n"},
+      {{"-i", "b.las", "d1/a.las", "d2/a.las", "-opoly", "all.shp"},
+       "ERROR: '-opoly' would make all 3 runs write the same file\n"},
+      {{"-tiles", "-i", "b.las", "b.laz", "-osamp", "s.laz"},
+       "ERROR: '-osamp' would make all 2 runs write the same file\n"},
+      {{"-tiles", "-i", "b.las", "b.laz", "-oneighbors", "n"},
+       "ERROR: '-oneighbors' would make all 2 runs write the same file\n"},
+  };
+  for (const auto& [arguments, message] : refused) {
+    const RunResult result = brendox(arguments);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, message);
+  }
+  EXPECT_THAT(scratch_.names(), ElementsAre("b.las", "b.laz", "bin", "d1", "d2"));
+
+  // One run may name its own outputs.
+  EXPECT_EQ(brendox({"-tiles", "-i", "d1/a.las", "-o", "mine.txt"}).exit_code, 0);
+  EXPECT_THAT(record_of("mine.txt"),
+              ElementsAre("-i", "d1/a.las", "-o", "check_a.txt", "-o", "mine.txt"));
+}
+
+TEST_F(Brendox, GivesEveryRunTheFilterAndTheTransformAsTheyPrintThemselvesBack) {
+  write_tiles({"a.las", "b.las"});
+  const std::string map = "user data; map $1.txt";
+  write_file(map, "1 2\n");
+  ASSERT_EQ(brendox({"-tiles", "-cores", "2", "-i", "a.las", "b.las", "-vv", "-keep_class", "2",
+                     "6", "-drop_z_below", "3", "-translate_z", "2", "-map_user_data", map, "-faf",
+                     "-step", "3"})
+                .exit_code,
+            0);
+  for (const char* tile : {"a", "b"}) {
+    const std::string output = format_text("check_%s.txt", tile);
+    EXPECT_THAT(record_of(output),
+                ElementsAre("-i", format_text("%s.las", tile), "-o", output, "-v", "-keep_class",
+                            "2", "6", "-drop_z_below", "3.000000", "-translate_z", "2.000000",
+                            "-map_user_data", map, "-step", "3"));
+  }
+
+  // The transform's own filter comes first.
+  ASSERT_EQ(brendox({"-tiles", "-i", "a.las", "-keep_first", "-filtered_transform", "-translate_z",
+                     "1", "-set_point_source", "4"})
+                .exit_code,
+            0);
+  EXPECT_THAT(record_of("check_a.txt"),
+              ElementsAre("-i", "a.las", "-o", "check_a.txt", "-keep_first", "-filtered_transform",
+                          "-translate_z", "1.000000", "-set_point_source", "4"));
+}
+
+TEST_F(Brendox, KeepsReaderOptionsToItself) {
+  write_tiles({"a.las", "b.las"});
+  ASSERT_EQ(brendox({"-i", "a.las", "b.las", "-merged", "-faf", "-apply_file_source_ID", "-inside",
+                     "0", "0", "10", "10", "-step", "3"})
+                .exit_code,
+            0);
+  EXPECT_THAT(record_of("check_0000_0001.txt"),
+              ElementsAre("-i", "a.las", "-i", "b.las", "-o", "check_0000_0001.txt", "-step", "3"));
+}
+
+TEST_F(Brendox, ExplainsWhatItNeeds) {
+  write_tiles({"a.las"});
+  const std::string usage = read_text(test_data("manager/usage.txt"));
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-v"}, "ERROR: no input specified\n" + usage},
+      {{"-i", "a.las"}, "ERROR: fewer than 2 files specified\n" + usage},
+      {{"-i", "a.las", "missing.las"},
+       "WARNING: no file matches 'missing.las'\n"
+       "ERROR: fewer than 2 files specified\n" +
+           usage},
+      {{"-version"},
+       "Brendox (by Vantorix) version 190319 (lidar strip overlap quality project)\n"},
+  };
+  for (const auto& [arguments, messages] : cases) {
+    const RunResult result = brendox(arguments);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, messages);
+  }
+  const RunResult help = brendox({"-h"});
+  EXPECT_EQ(help.exit_code, 1);
+  EXPECT_THAT(help.err, testing::EndsWith("Brendox (by Vantorix) version 190319 (lidar strip "
+                                          "overlap quality project)\n" +
+                                          usage));
+}
+
+TEST_F(Brendox, AsksForInputsWithoutArguments) {
+  write_tiles({"a.las", "b.las"});
+  const RunResult result = run("printf 'a.las\\n b.las more\\n\\nc.las\\n' | bin/Brendox");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err,
+            "bin/Brendox is better run in the command line\n"
+            "enter file name or wildcard or <ENTER>: enter file name or wildcard or <ENTER>: "
+            "enter file name or wildcard or <ENTER>: <press ENTER>\n");
+  EXPECT_THAT(record_of("check_0000_0001.txt"),
+              ElementsAre("-i", "a.las", "-i", "b.las", "-o", "check_0000_0001.txt"));
+
+  // An error, too, waits for ENTER.
+  const RunResult error = run("echo a.las | bin/Brendox");
+  EXPECT_EQ(error.exit_code, 1);
+  EXPECT_THAT(error.err,
+              testing::EndsWith("ERROR: fewer than 2 files specified\n" +
+                                read_text(test_data("manager/usage.txt")) + "<press ENTER>\n"));
+}
+
+}  // namespace
+}  // namespace quorvel
