@@ -1,8 +1,10 @@
 #include "lib/formats/foreign_reader.h"
 
 #include <array>
+#include <bit>
 #include <cinttypes>
 
+#include "lib/model/point/rounding.h"
 #include "lib/platform/file_times.h"
 #include "lib/platform/product.h"
 
@@ -35,6 +37,44 @@ bool ForeignReader::set_point_format(uint8_t point_type) {
   header.point_data_record_length =
       static_cast<uint16_t>(base_point_size(point_type) + attributes.total_size());
   return header.init_point(point);
+}
+
+void ForeignReader::set_point_count(int64_t count, bool extended) {
+  point_count = count;
+  header.version_minor = extended ? 4 : 2;
+  header.extended_number_of_point_records = static_cast<uint64_t>(count);
+  header.number_of_point_records = extended ? 0 : static_cast<uint32_t>(count);
+  if (extended) header.number_of_points_by_return = {};
+}
+
+void ForeignReader::widen_attribute_ranges(bool first) {
+  LASextraAttributeSet& attributes = header.attribute_set;
+  for (size_t i = 0; i < attributes.attribute_count(); ++i) {
+    const std::span<const uint8_t> bytes = point.attribute_bytes(i);
+    if (bytes.empty()) continue;
+    LASextraAttribute& attribute = attributes.attribute(i);
+    LASextraAttribute unscaled = attribute;
+    unscaled.options = 0;
+    const double value = unscaled.decode_value(bytes.data());
+    using enum LASextraAttribute::ValueClass;
+    const bool real = attribute.value_class() == kF32 || attribute.value_class() == kF64;
+    const auto as_bits = [real](double number) {
+      return real ? std::bit_cast<uint64_t>(number)
+                  : std::bit_cast<uint64_t>(truncate_clamped<int64_t>(number));
+    };
+    const auto as_number = [real](uint64_t bits) {
+      return real ? std::bit_cast<double>(bits) : static_cast<double>(std::bit_cast<int64_t>(bits));
+    };
+    if (first || value < as_number(attribute.min[0])) attribute.min[0] = as_bits(value);
+    if (first || value > as_number(attribute.max[0])) attribute.max[0] = as_bits(value);
+    attribute.options |= LASextraAttribute::kHasMin | LASextraAttribute::kHasMax;
+  }
+}
+
+void ForeignReader::describe_attributes() {
+  if (header.attribute_set.attribute_count() != 0) {
+    header.add_vlr(kExtraBytes, header.attribute_set.to_payload());
+  }
 }
 
 bool ForeignReader::is_geographic() const {

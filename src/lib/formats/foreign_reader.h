@@ -8,6 +8,9 @@
 
 namespace quorvel {
 
+// The most points that the legacy count of a header can hold.
+inline constexpr int64_t kMostLegacyPoints = 0xFFFFFFFF;
+
 // How a family of readers comes by new scale factors and offsets.
 enum class Rescales {
   kThroughPresets,  // They take the place of the automatic choice.
@@ -31,6 +34,13 @@ class ForeignReader : public LASreader {
   // Sets header and point up for a point data format followed by the header's attributes, which
   // are described in an extra-bytes record.
   bool set_point_format(uint8_t point_type);
+  // Sets `point_count` and the header's counts, of LAS 1.4 when `extended`, else of LAS 1.2.
+  void set_point_count(int64_t count, bool extended);
+
+  // Makes the header's attributes range over the values of `point`, from them alone when
+  // `first`. The extra-bytes record follows with `describe_attributes`.
+  void widen_attribute_ranges(bool first);
+  void describe_attributes();
 
   // Both work on the header's bounding box.
   void choose_scale_and_offset();

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "lib/formats/txt_reader.h"
 #include "lib/model/las/rescaling_las_reader.h"
+#include "lib/model/open/writing_reader.h"
 #include "lib/platform/file_names.h"
 
 namespace quorvel {
@@ -98,7 +100,7 @@ std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
   }
   const std::string name = current_file_name();
   const ReaderKind& kind = reader_kind_of(name);
-  std::unique_ptr<LASreader> reader = kind.open(name, options);
+  std::unique_ptr<LASreader> reader = kind.open(name, settings_for_opening());
   if (!reader) {
     report("ERROR: cannot open lasreader%s with file name '%s'\n", kind.name, name.c_str());
     return nullptr;
@@ -111,29 +113,63 @@ std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
   return finish(std::move(reader), choose_area(options, kind.is("las")), kind.name);
 }
 
+// Points that are written on must be whole: every layer is decoded.
+ReaderSettings LASinputOpener::settings_for_opening() const {
+  ReaderSettings settings = options;
+  if (options.stored || options.pipe_on) settings.las.decompression_mask = LAYER_ALL;
+  return settings;
+}
+
 std::unique_ptr<LASreader> LASinputOpener::open_standard_input() {
   if (options.itxt) {
-    report("ERROR: text on the standard input is not supported\n");
-    return nullptr;
+    auto reader = std::make_unique<LASreaderTXT>();
+    reader->preset_scale_factors(options.rescaling.scale_factors);
+    reader->preset_offsets(options.rescaling.offsets);
+    TextSettings text = options.text;
+    text.populate_header = false;
+    if (!reader->open_stdio(text)) {
+      report("ERROR: cannot open lasreadertxt with file name '%s'\n", current_file_name().c_str());
+      return nullptr;
+    }
+    if (options.files_are_flightlines != 0) {
+      reader->point_source_stamp = reader->header.file_source_ID = flightline_number();
+    }
+    return finish(std::move(reader), choose_area(options, false), text_reader_kind().name);
   }
   auto reader = make_las_reader({options.rescaling.scale_factors, options.rescaling.offsets});
   if (!reader->open_stdio()) {
     report("ERROR: cannot open lasreaderlas from stdin \n");
     return nullptr;
   }
-  return finish(std::move(reader), choose_area(options, false), "las");
+  return finish(std::move(reader), choose_area(options, false), "las from stdin");
 }
 
 std::unique_ptr<LASreader> LASinputOpener::finish(std::unique_ptr<LASreader> reader,
                                                   const std::optional<Area>& area,
-                                                  const char* /*kind*/) {
+                                                  std::string_view kind) {
   prepare_for(*reader);
   reader->set_filter(filter_.get());
   reader->set_transform(transform_.get());
   if (area) reader->set_area(*area);
-  if (options.stored || options.pipe_on) {
-    report("ERROR: storing and piping points on are not supported\n");
-    return nullptr;
+  // Standard input names its kind only where piping on fails.
+  const std::string_view bare_kind = kind.substr(0, kind.find(' '));
+  if (options.stored) {
+    auto stored = std::make_unique<LASreaderStored>();
+    if (!stored->open(std::move(reader))) {
+      report("ERROR: could not open lasreaderstored with lasreader%.*s\n",
+             static_cast<int>(bare_kind.size()), bare_kind.data());
+      return nullptr;
+    }
+    reader = std::move(stored);
+  }
+  if (options.pipe_on) {
+    auto pipe_on = std::make_unique<LASreaderPipeOn>();
+    if (!pipe_on->open(std::move(reader))) {
+      report("ERROR: cannot open lasreaderpipeon with lasreader%.*s\n",
+             static_cast<int>(kind.size()), kind.data());
+      return nullptr;
+    }
+    reader = std::move(pipe_on);
   }
   return reader;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "lib/model/io/reader.h"
 #include "lib/model/open/input_options.h"
@@ -51,8 +52,9 @@ class LASinputOpener {
   std::unique_ptr<LASreader> open_merged();
   std::unique_ptr<LASreader> open_current_file();
   std::unique_ptr<LASreader> open_standard_input();
+  ReaderSettings settings_for_opening() const;
   std::unique_ptr<LASreader> finish(std::unique_ptr<LASreader> reader,
-                                    const std::optional<Area>& area, const char* kind);
+                                    const std::optional<Area>& area, std::string_view kind);
   uint16_t flightline_number() const;
 
   std::unique_ptr<LASpointFilter> filter_;

@@ -4,6 +4,10 @@
 #include <array>
 #include <utility>
 
+#include "lib/formats/bin.h"
+#include "lib/formats/qfit.h"
+#include "lib/formats/txt_writer.h"
+#include "lib/formats/vrml.h"
 #include "lib/platform/file_names.h"
 #include "lib/platform/text.h"
 
@@ -91,8 +95,50 @@ std::unique_ptr<LASwriter> LASoutputOpener::open(const LASheader& header) const 
     case FormatCode::kNone:
     case FormatCode::kLAS:
     case FormatCode::kLAZ: return open_las(header);
+    case FormatCode::kBIN: return open_bin(header);
+    case FormatCode::kQFIT: return open_qfit(header);
+    case FormatCode::kVRML: return open_vrml(header);
+    case FormatCode::kTXT: return open_txt(header);
     default: report("ERROR: unknown format %d\n", static_cast<int>(format)); return nullptr;
   }
+}
+
+std::unique_ptr<LASwriter> LASoutputOpener::open_bin(const LASheader& header) const {
+  constexpr char kVersion[] = "ts8";
+  constexpr int kBufferSize = 262144;
+  auto writer = std::make_unique<LASwriterBIN>();
+  const bool opened = file_name_ ? writer->open_file(*file_name_, header, kVersion, kBufferSize)
+                                 : writer->open_stdio(header, kVersion);
+  return checked(std::move(writer), opened, "bin");
+}
+
+std::unique_ptr<LASwriter> LASoutputOpener::open_qfit(const LASheader& header) const {
+  constexpr int kVersion = 40;
+  constexpr int kBufferSize = 65536;
+  auto writer = std::make_unique<LASwriterQFIT>();
+  const bool opened = file_name_ ? writer->open_file(*file_name_, header, kVersion, kBufferSize)
+                                 : writer->open_stdio(header, kVersion);
+  return checked(std::move(writer), opened, "qfit");
+}
+
+std::unique_ptr<LASwriter> LASoutputOpener::open_vrml(const LASheader& header) const {
+  auto writer = std::make_unique<LASwriterWRL>();
+  const bool opened = file_name_ ? writer->open_file(*file_name_, header, parse_string)
+                                 : writer->open_stdio(header, parse_string);
+  return checked(std::move(writer), opened, "wrl");
+}
+
+std::unique_ptr<LASwriter> LASoutputOpener::open_txt(const LASheader& header) const {
+  auto writer = std::make_unique<LASwriterTXT>();
+  if (pts) {
+    writer->set_pts_output(true);
+  } else if (ptx) {
+    writer->set_ptx_output(true);
+  }
+  const bool opened = file_name_ ? writer->open_file(*file_name_, header, parse_string, separator)
+                                 : writer->open_stdio(header, parse_string, separator);
+  if (opened && scale_rgb != 1) writer->set_rgb_scale(scale_rgb);
+  return checked(std::move(writer), opened, "txt");
 }
 
 LASwriteOptions LASoutputOpener::las_options() const {

@@ -50,6 +50,10 @@ class LASoutputOpener {
  private:
   LASwriteOptions las_options() const;
   std::unique_ptr<LASwriter> open_las(const LASheader& header) const;
+  std::unique_ptr<LASwriter> open_bin(const LASheader& header) const;
+  std::unique_ptr<LASwriter> open_qfit(const LASheader& header) const;
+  std::unique_ptr<LASwriter> open_vrml(const LASheader& header) const;
+  std::unique_ptr<LASwriter> open_txt(const LASheader& header) const;
   std::unique_ptr<LASwriter> checked(std::unique_ptr<LASwriter> writer, bool opened,
                                      const char* kind) const;
 

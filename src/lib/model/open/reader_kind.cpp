@@ -2,6 +2,15 @@
 
 #include <array>
 
+#include "lib/formats/asc.h"
+#include "lib/formats/bil.h"
+#include "lib/formats/bin.h"
+#include "lib/formats/dtm.h"
+#include "lib/formats/ply.h"
+#include "lib/formats/qfit.h"
+#include "lib/formats/reader_variants.h"
+#include "lib/formats/shp.h"
+#include "lib/formats/txt_reader.h"
 #include "lib/model/las/rescaling_las_reader.h"
 
 namespace quorvel {
@@ -12,21 +21,46 @@ std::unique_ptr<LASreader> open_las(const std::string& name, const ReaderSetting
   return reader->open_file(name, settings.las) ? std::move(reader) : nullptr;
 }
 
-std::unique_ptr<LASreader> refuse(const std::string& name, const ReaderSettings& /*settings*/) {
-  report("ERROR: the format of '%s' is not supported\n", name.c_str());
-  return nullptr;
+// The plain reader of a format whose files hold integers or cells, or a variant of it.
+template <class Family>
+std::unique_ptr<LASreader> open_family(const std::string& name, const ReaderSettings& settings) {
+  return open_variant<Family>(settings.rescaling, name);
+}
+
+std::unique_ptr<LASreader> open_asc(const std::string& name, const ReaderSettings& settings) {
+  return open_variant<LASreaderASC>(settings.rescaling, name, settings.text.comma_not_point);
+}
+
+// The readers of text take new scale factors and offsets as presets.
+std::unique_ptr<LASreader> open_ply(const std::string& name, const ReaderSettings& settings) {
+  auto reader = std::make_unique<LASreaderPLY>();
+  if (settings.text.translate_intensity != 0) {
+    reader->set_intensity_translation(settings.text.translate_intensity);
+  }
+  if (settings.text.scale_intensity != 1)
+    reader->set_intensity_scale(settings.text.scale_intensity);
+  reader->preset_scale_factors(settings.rescaling.scale_factors);
+  reader->preset_offsets(settings.rescaling.offsets);
+  return reader->open_file(name, settings.text.populate_header) ? std::move(reader) : nullptr;
+}
+
+std::unique_ptr<LASreader> open_txt(const std::string& name, const ReaderSettings& settings) {
+  auto reader = std::make_unique<LASreaderTXT>();
+  reader->preset_scale_factors(settings.rescaling.scale_factors);
+  reader->preset_offsets(settings.rescaling.offsets);
+  return reader->open_file(name, settings.text) ? std::move(reader) : nullptr;
 }
 
 constexpr ReaderKind kLAS{"las", "LAS", open_las};
-constexpr ReaderKind kBIN{"bin", "BIN", refuse};
-constexpr ReaderKind kSHP{"shp", "SHP", refuse};
-constexpr ReaderKind kASC{"asc", "ASC", refuse};
-constexpr ReaderKind kBIL{"bil", "BIL", refuse};
-constexpr ReaderKind kDTM{"dtm", "DTM", refuse};
-constexpr ReaderKind kQFIT{"qfit", "QFIT", refuse};
+constexpr ReaderKind kBIN{"bin", "BIN", open_family<LASreaderBIN>};
+constexpr ReaderKind kSHP{"shp", "SHP", open_family<LASreaderSHP>};
+constexpr ReaderKind kASC{"asc", "ASC", open_asc};
+constexpr ReaderKind kBIL{"bil", "BIL", open_family<LASreaderBIL>};
+constexpr ReaderKind kDTM{"dtm", "DTM", open_family<LASreaderDTM>};
+constexpr ReaderKind kQFIT{"qfit", "QFIT", open_family<LASreaderQFIT>};
 
-constexpr ReaderKind kPLY{"ply", "PLY", refuse};
-constexpr ReaderKind kTXT{"txt", "TXT", refuse};
+constexpr ReaderKind kPLY{"ply", "PLY", open_ply};
+constexpr ReaderKind kTXT{"txt", "TXT", open_txt};
 
 struct Extension {
   std::string_view lower;
@@ -47,6 +81,8 @@ constexpr std::array<Extension, 9> kExtensions{{
 }};
 
 }  // namespace
+
+const ReaderKind& text_reader_kind() { return kTXT; }
 
 const ReaderKind& reader_kind_of(std::string_view file_name) {
   for (const Extension& extension : kExtensions) {

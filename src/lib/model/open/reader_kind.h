@@ -31,5 +31,6 @@ struct ReaderKind {
 // The first kind whose extension, in lower or in upper case, occurs anywhere in the name; text when
 // there is none.
 const ReaderKind& reader_kind_of(std::string_view file_name);
+const ReaderKind& text_reader_kind();
 
 }  // namespace quorvel

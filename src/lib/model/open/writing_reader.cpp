@@ -1,0 +1,112 @@
+#include "lib/model/open/writing_reader.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+constexpr uint32_t kChunkSize = 50000;
+// The memory set aside at first: two bytes a point, as far as the count can be believed.
+constexpr size_t kMostInitialStore = size_t{1} << 26;
+
+}  // namespace
+
+WritingReader::~WritingReader() { finish_writing(); }
+
+bool WritingReader::open(std::unique_ptr<LASreader> inner) {
+  if (!inner) {
+    report("ERROR: no lasreader\n");
+    return false;
+  }
+  inner_ = std::move(inner);
+  header = inner_->header;
+  point_count = header.point_count();
+  points_read = 0;
+  if (!header.init_point(point)) return false;
+  writer_.reset();
+  writer_ = open_writer();
+  return writer_ != nullptr;
+}
+
+bool WritingReader::read_next_point() {
+  if (!inner_ || !writer_) return false;
+  if (!inner_->read_point()) {
+    if (!finish_writing()) writer_failed_ = true;
+    point.zero();
+    return false;
+  }
+  point.copy_values_from(inner_->point);
+  if (!writer_->write_point(point)) {
+    writer_failed_ = true;
+    finish_writing();
+    return false;
+  }
+  writer_->count_written_point(point);
+  ++points_read;
+  return true;
+}
+
+bool WritingReader::finish_writing() {
+  if (!writer_) return true;
+  const bool finished = writer_->close(true).has_value();
+  writer_.reset();
+  return finished;
+}
+
+bool WritingReader::failed() const {
+  return writer_failed_ || LASreader::failed() || (inner_ && inner_->failed());
+}
+
+void WritingReader::set_filter(LASpointFilter* filter) {
+  if (inner_) inner_->set_filter(filter);
+}
+
+void WritingReader::set_transform(LASpointTransform* transform) {
+  if (inner_) inner_->set_transform(transform);
+}
+
+void WritingReader::set_area(const Area& area) {
+  if (!inner_) return;
+  inner_->set_area(area);
+  header.bounding_box() = inner_->header.bounding_box();
+}
+
+bool WritingReader::bounding_box_is_complete() const {
+  return !inner_ || inner_->bounding_box_is_complete();
+}
+
+FormatCode WritingReader::format_code() const {
+  return inner_ ? inner_->format_code() : FormatCode::kNone;
+}
+
+void WritingReader::close() {
+  if (inner_) inner_->close();
+}
+
+std::unique_ptr<LASwriterLAS> LASreaderPipeOn::open_writer() {
+  auto writer = std::make_unique<LASwriterLAS>();
+  if (writer->open_stdio(header, {.compressor = Compressor::kNone, .chunk_size = kChunkSize})) {
+    return writer;
+  }
+  report("ERROR: opening laswriterlas to stdout\n");
+  return nullptr;
+}
+
+std::unique_ptr<LASwriterLAS> LASreaderStored::open_writer() {
+  const int64_t count = header.point_count();
+  const auto initial =
+      static_cast<size_t>(std::clamp<int64_t>(count, 0, kMostInitialStore / 2)) * 2;
+  stored_ = std::make_unique<MemoryByteStreamOut>(initial);
+  const Compressor compressor = header.point_data_format >= kFirstExtendedPointType
+                                    ? Compressor::kLayeredChunked
+                                    : Compressor::kPointwiseChunked;
+  auto writer = std::make_unique<LASwriterLAS>();
+  if (writer->open(*stored_, header, {.compressor = compressor, .chunk_size = kChunkSize})) {
+    return writer;
+  }
+  report("ERROR: opening laswriterlas to streamoutarray\n");
+  return nullptr;
+}
+
+}  // namespace quorvel
