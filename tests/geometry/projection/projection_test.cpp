@@ -60,6 +60,18 @@ TEST(Projection, FeetLeaveTheOriginWhereItIs) {
               testing::ContainsRegex("zone=15|x_0=500000.*units=us-ft"));
 }
 
+TEST(Projection, WritesUtmAsTransverseMercatorOnItsZone) {
+  EXPECT_EQ(
+      converter_to({.name = "WGS 84 / UTM zone 32S", .utm_zone = 32, .northern_hemisphere = false})
+          .get_prj_string(true),
+      R"(PROJCS["WGS 84 / UTM zone 32S",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",)"
+      R"(SPHEROID["WGS 84",6378137,298.257223563]],PRIMEM["Greenwich",0],)"
+      R"(UNIT["Degree",0.017453292519943295]],PROJECTION["Transverse_Mercator"],)"
+      R"(PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",9],)"
+      R"(PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500000],)"
+      R"(PARAMETER["false_northing",10000000],UNIT["Meter",1]])");
+}
+
 TEST(Projection, HeightsFollowThePositions) {
   geoprojectionconverter converter = converter_to({kLatitudeLongitude});
   converter.geographic.epsg_code = 6318;
@@ -98,8 +110,8 @@ TEST(Projection, TablesHoldThePublishedValues) {
   EXPECT_NEAR(kEllipsoids[23].eccentricity_squared, 0.00669437999014, 2e-14);
   const auto& aleutians = kLambertZonesNad27[0];
   EXPECT_EQ(aleutians.epsg_code, 26740);
-  EXPECT_NEAR(aleutians.false_easting, 3'000'000 * kSurveyFoot, 1e-4);
-  EXPECT_NEAR(aleutians.shape.first_standard_parallel, 51 + 50 / 60.0, 1e-8);
+  EXPECT_NEAR(aleutians.false_easting, 3'000'000 * kSurveyFoot, 1e-9);
+  EXPECT_NEAR(aleutians.shape.first_standard_parallel, 51 + 50 / 60.0, 1e-12);
 }
 
 }  // namespace

@@ -1,6 +1,22 @@
 #include "lib/model/io/reader.h"
 
+#include <cinttypes>
+
 namespace quorvel {
+namespace {
+
+void query_index(LASindex& index, const Area& area) {
+  if (const auto* tile = std::get_if<TileArea>(&area)) {
+    index.query_tile(tile->ll_x, tile->ll_y, tile->size);
+  } else if (const auto* circle = std::get_if<CircleArea>(&area)) {
+    index.query_circle(circle->center_x, circle->center_y, circle->radius);
+  } else {
+    const auto& rectangle = std::get<RectangleArea>(area);
+    index.query_rectangle(rectangle.min_x, rectangle.min_y, rectangle.max_x, rectangle.max_y);
+  }
+}
+
+}  // namespace
 
 LASreader::~LASreader() = default;
 
@@ -18,6 +34,10 @@ void LASreader::set_area(const Area& area) {
   record_area(area, 1);
   if (bounding_box_is_complete() && header.misses_in_xy(box_without_area_)) {
     inner_read_function_ = &LASreader::read_nothing;
+  } else if (index_) {
+    query_index(*index_, area);
+    inner_read_function_ = std::visit(
+        []<class Shape>(const Shape&) { return &LASreader::read_point_in_via_index<Shape>; }, area);
   } else {
     inner_read_function_ = std::visit(
         []<class Shape>(const Shape&) { return &LASreader::read_point_in<Shape>; }, area);
@@ -77,9 +97,31 @@ template <class Shape>
 bool LASreader::read_point_in() {
   const Shape& shape = std::get<Shape>(*area_);
   while (read_next_point()) {
-    const long double x = static_cast<long double>(point.X) * header.x_scale_factor;
-    const long double y = static_cast<long double>(point.Y) * header.y_scale_factor;
-    if (shape.contains(x + header.x_offset, y + header.y_offset)) return true;
+    if (holds_point(shape)) return true;
+  }
+  return false;
+}
+
+template <class Shape>
+bool LASreader::holds_point(const Shape& shape) const {
+  const long double x = static_cast<long double>(point.X) * header.x_scale_factor;
+  const long double y = static_cast<long double>(point.Y) * header.y_scale_factor;
+  return shape.contains(x + header.x_offset, y + header.y_offset);
+}
+
+// Only the runs of the index are read. A run that cannot be reached ends the points: the index
+// does not belong to this file.
+template <class Shape>
+bool LASreader::read_point_in_via_index() {
+  const Shape& shape = std::get<Shape>(*area_);
+  while (const std::optional<int64_t> next = index_->next_point(points_read)) {
+    if (*next != points_read && !seek(*next)) {
+      read_function_ = inner_read_function_ = &LASreader::read_nothing;
+      return fail("ERROR (LASindex): cannot seek to point %" PRId64 " of %" PRId64 "\n", *next,
+                  point_count);
+    }
+    if (!read_next_point()) return false;
+    if (holds_point(shape)) return true;
   }
   return false;
 }

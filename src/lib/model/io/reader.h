@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 
+#include "lib/model/index/spatial_index.h"
 #include "lib/model/io/area.h"
 #include "lib/model/io/format_code.h"
 #include "lib/model/point/header.h"
@@ -54,6 +57,10 @@ class LASreader {
   // Lifts the restriction and gives the header its own box back.
   void clear_inside_area();
 
+  // Replaces the spatial index, which the areas set from now on read through. Null detaches.
+  void set_index(std::unique_ptr<LASindex> index) { index_ = std::move(index); }
+  const LASindex* index() const { return index_.get(); }
+
   // False when the header's box is only that of the first point or of a sample, so that points
   // may lie outside it.
   virtual bool bounding_box_is_complete() const { return true; }
@@ -84,6 +91,7 @@ class LASreader {
   LASpointFilter* filter_ = nullptr;
   LASpointTransform* transform_ = nullptr;
   std::optional<Area> area_;
+  std::unique_ptr<LASindex> index_;
 
  private:
   using ReadFunction = bool (LASreader::*)();
@@ -93,7 +101,11 @@ class LASreader {
   bool read_point_through_transform();
   bool read_point_through_filter_and_transform();
   template <class Shape>
+  bool holds_point(const Shape& shape) const;
+  template <class Shape>
   bool read_point_in();
+  template <class Shape>
+  bool read_point_in_via_index();
   bool read_nothing();
 
   ReadFunction read_function_ = &LASreader::read_next_point;

@@ -33,6 +33,8 @@ inline constexpr std::string_view kOlderTilingUser = "vantorix tile";
 inline constexpr RecordKind kCompressorRecord{"quenza encoded", 22204};
 inline constexpr RecordKind kTilingRecord{kOwnUser, 10};
 inline constexpr RecordKind kOriginalRecord{kOwnUser, 20};
+// An extended record after the compressed points, which the compressor record points to.
+inline constexpr RecordKind kSpatialIndexRecord{kOwnUser, 30};
 inline constexpr uint16_t kTilingSize = 28;
 inline constexpr uint16_t kOriginalSize = 176;
 

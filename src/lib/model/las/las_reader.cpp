@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "lib/model/las/header_fields.h"
 #include "lib/model/las/header_reader.h"
 
 namespace quorvel {
@@ -37,10 +38,47 @@ bool LASreaderLAS::open(std::unique_ptr<ByteStreamIn> stream, const LASreadOptio
     point_reader_.reset();
     return false;
   }
+  read_index_after_points();
   point_reader_->init(*stream_);
   readable_points_ = std::min(point_count, points_before_evlrs());
   checked_end_ = false;
   return true;
+}
+
+// The compressor record may point to extended records after the points; the first one that holds
+// a spatial index becomes the reader's.
+void LASreaderLAS::read_index_after_points() {
+  const QuenzaSetup* setup = header.quenza_setup ? &*header.quenza_setup : nullptr;
+  const int64_t points_start = stream_->tell();
+  if (!setup || setup->number_of_special_evlrs <= 0 ||
+      setup->offset_to_special_evlrs < points_start || !stream_->can_seek()) {
+    return;
+  }
+  int64_t position = setup->offset_to_special_evlrs;
+  try {
+    for (int64_t i = 0; i < setup->number_of_special_evlrs; ++i) {
+      if (!stream_->seek(position)) throw EndOfData();
+      LASevlrRecord record;
+      stream_->read_le<uint16_t>();
+      record.user_id = std::string_view(reinterpret_cast<const char*>(stream_->take(16)), 16);
+      record.record_id = stream_->read_le<uint16_t>();
+      const auto length = stream_->read_le<uint64_t>();
+      if (record.is(kSpatialIndexRecord)) {
+        stream_->take(32);  // The description.
+        auto index = std::make_unique<LASindex>();
+        if (index->read(*stream_)) set_index(std::move(index));
+        break;
+      }
+      if (length > static_cast<uint64_t>(INT64_MAX - position - LASevlrRecord::kHeaderSize)) {
+        throw EndOfData();
+      }
+      position += LASevlrRecord::kHeaderSize + static_cast<int64_t>(length);
+    }
+  } catch (const EndOfData&) {
+    report("ERROR: trying to read %" PRId64 " internal EVLRs. ignoring ...\n",
+           setup->number_of_special_evlrs);
+  }
+  stream_->seek(points_start);
 }
 
 bool LASreaderLAS::check_layout() const {

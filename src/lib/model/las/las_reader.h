@@ -36,6 +36,7 @@ class LASreaderLAS : public LASreader {
 
  private:
   bool check_layout() const;
+  void read_index_after_points();
   int64_t points_before_evlrs() const;
   bool end_points();
   bool fail_after_points_read(const std::string& reason);

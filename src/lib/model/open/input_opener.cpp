@@ -4,6 +4,8 @@
 
 #include "lib/formats/txt_reader.h"
 #include "lib/model/las/rescaling_las_reader.h"
+#include "lib/model/open/buffered_reader.h"
+#include "lib/model/open/merged_reader.h"
 #include "lib/model/open/writing_reader.h"
 #include "lib/platform/file_names.h"
 
@@ -29,6 +31,12 @@ std::optional<Area> choose_area(const InputOptions& options, bool prefer_tile) {
 }
 
 }  // namespace
+
+// An index beside the file replaces one inside it. One that cannot be read is left out.
+void attach_index(LASreader& reader, const std::string& point_file_name) {
+  auto index = std::make_unique<LASindex>();
+  if (index->read_for_file(point_file_name)) reader.set_index(std::move(index));
+}
 
 bool LASinputOpener::parse(Arguments& arguments) {
   const ParseOutcome outcome = parse_input_options(arguments, options);
@@ -85,18 +93,47 @@ std::unique_ptr<LASreader> LASinputOpener::open(const std::string& file_name, bo
 bool LASinputOpener::reads_merged() const { return options.merged && file_name_count() >= 2; }
 
 std::unique_ptr<LASreader> LASinputOpener::open_merged() {
+  auto merged = std::make_unique<LASreaderMerged>(options);
+  for (const std::string& name : options.files.names()) merged->add_file_name(name);
   next_file_index_ = file_name_count();
-  report("ERROR: merged reading is not supported\n");
-  report("ERROR: cannot open lasreadermerged with %zu file names\n", file_name_count());
-  return nullptr;
+  if (!merged->open()) {
+    report("ERROR: cannot open lasreadermerged with %zu file names\n", file_name_count());
+    return nullptr;
+  }
+  if (options.files_are_flightlines != 0) {
+    merged->set_files_are_flightlines(options.files_are_flightlines);
+  }
+  if (options.apply_file_source_ID) merged->set_apply_file_source_ID(true);
+  return finish(std::move(merged), choose_area(options, false), "merged");
+}
+
+// The neighbours are the other inputs, the current one excepted, and those named as neighbours.
+std::unique_ptr<LASreader> LASinputOpener::open_buffered() {
+  const std::string name = current_file_name();
+  auto buffered = std::make_unique<LASreaderBuffered>(options, options.buffered);
+  buffered->add_main_file_name(name);
+  const std::vector<std::string>& files = options.files.names();
+  const bool listed = next_file_index_ > 0 && next_file_index_ <= files.size() &&
+                      files[next_file_index_ - 1] == name;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!(listed && i == next_file_index_ - 1)) buffered->add_neighbor_file_name(files[i]);
+  }
+  for (const std::string& neighbor : options.neighbors.names()) {
+    if (neighbor != name) buffered->add_neighbor_file_name(neighbor);
+  }
+  buffered->set_filter(filter_.get());
+  buffered->set_transform(transform_.get());
+  if (!buffered->open()) {
+    report("ERROR: cannot open lasreaderbuffered with %zu file names\n",
+           options.neighbors.names().size() + file_name_count());
+    return nullptr;
+  }
+  return finish(std::move(buffered), choose_area(options, false), "buffered");
 }
 
 std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
   if (options.buffered > 0 && (file_name_count() >= 2 || !options.neighbors.names().empty())) {
-    report("ERROR: buffered reading is not supported\n");
-    report("ERROR: cannot open lasreaderbuffered with %zu file names\n",
-           options.neighbors.names().size() + file_name_count());
-    return nullptr;
+    return open_buffered();
   }
   const std::string name = current_file_name();
   const ReaderKind& kind = reader_kind_of(name);
@@ -105,6 +142,7 @@ std::unique_ptr<LASreader> LASinputOpener::open_current_file() {
     report("ERROR: cannot open lasreader%s with file name '%s'\n", kind.name, name.c_str());
     return nullptr;
   }
+  if (kind.is("las") || kind.is("bin") || kind.is("qfit")) attach_index(*reader, name);
   if (options.files_are_flightlines != 0) {
     reader->point_source_stamp = reader->header.file_source_ID = flightline_number();
   } else if (options.apply_file_source_ID && kind.is("las")) {

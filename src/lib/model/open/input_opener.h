@@ -12,6 +12,9 @@ namespace quorvel {
 
 // Turns a command line into readers: `parse` once, then `open` while `has_input`. All readers share
 // the opener's filter and transform, so it must outlive them.
+// Gives the reader the index that lies beside its file, if there is one that can be read.
+void attach_index(LASreader& reader, const std::string& point_file_name);
+
 class LASinputOpener {
  public:
   InputOptions options;
@@ -50,6 +53,7 @@ class LASinputOpener {
  private:
   bool reads_merged() const;
   std::unique_ptr<LASreader> open_merged();
+  std::unique_ptr<LASreader> open_buffered();
   std::unique_ptr<LASreader> open_current_file();
   std::unique_ptr<LASreader> open_standard_input();
   ReaderSettings settings_for_opening() const;

@@ -220,9 +220,8 @@ TEST(InputOpener, ChoosesTheReaderByWhatTheNameContains) {
       {"-i x.las.txt -buffered 10", ""},
       {"-i y.Las", "ERROR: cannot open lasreadertxt with file name 'y.Las'\n"},
       {"-i z.bin", "ERROR: cannot open lasreaderbin with file name 'z.bin'\n"},
-      {"-i x.las.txt x.las.txt -merged", "ERROR: cannot open lasreadermerged with 2 file names\n"},
-      {"-i x.las.txt x.las.txt -buffered 5",
-       "ERROR: cannot open lasreaderbuffered with 2 file names\n"},
+      {"-i x.las.txt x.las.txt -merged", ""},
+      {"-i x.las.txt -neighbors x.las.txt -buffered 5", ""},
   };
   for (const auto& [command_line, error] : cases) {
     const Reading reading = read_input(command_line);
@@ -231,12 +230,12 @@ TEST(InputOpener, ChoosesTheReaderByWhatTheNameContains) {
   }
 }
 
-TEST(InputOpener, MergedInputsThatCannotBeReadAreAllPassedOver) {
+TEST(InputOpener, MergedInputsAreOpenedOnce) {
   const ScratchDirectory scratch;
   write_inputs({"a.las", "b.las"});
   LASinputOpener opener;
   ASSERT_TRUE(parse(opener, "-i a.las b.las -merged").succeeded);
-  messages_of([&] { EXPECT_EQ(opener.open(), nullptr); });
+  EXPECT_NE(opener.open(), nullptr);
   EXPECT_FALSE(opener.has_input());
 }
 

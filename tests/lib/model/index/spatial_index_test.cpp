@@ -1,0 +1,247 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "lib/model/index/index_bytes.h"
+#include "lib/model/las/hand_made_las.h"
+#include "lib/model/las/las_reader.h"
+#include "lib/model/open/input_opener.h"
+#include "support/console.h"
+#include "support/files.h"
+#include "support/points.h"
+
+namespace quorvel {
+namespace {
+
+using testing::HasSubstr;
+
+// Enough that the runs of cells that do not touch lie further apart than the index bridges.
+constexpr size_t kPoints = 65536;
+
+// The cell of a place in [0, 1024) x [0, 1024): the upper right quarter is one cell of level 1,
+// the rest is cut into cells of level 3, 128 wide.
+int32_t cell_of(const Triple& position) {
+  if (position[kX] >= 512 && position[kY] >= 512) return 1 + 3;
+  const auto column = static_cast<uint32_t>(position[kX] / 128);
+  const auto row = static_cast<uint32_t>(position[kY] / 128);
+  uint32_t index = 0;
+  for (int bit = 2; bit >= 0; --bit) index = 4 * index + (row >> bit & 1) * 2 + (column >> bit & 1);
+  return static_cast<int32_t>(1 + 4 + 16 + index);
+}
+
+// Places that look random, grouped by cell as an indexed file holds them.
+std::vector<Triple> survey_positions() {
+  std::vector<Triple> positions;
+  uint32_t state = 7;
+  const auto draw = [&state] {
+    state = state * 1664525 + 1013904223;
+    return (state >> 8) % 1024000 / 1000.0;
+  };
+  for (size_t i = 0; i < kPoints; ++i) positions.push_back({draw(), draw(), draw() / 10});
+  std::ranges::stable_sort(positions, {}, cell_of);
+  return positions;
+}
+
+// Each cell's points in two runs, to be joined again by a query of several cells.
+Bytes survey_index(const std::vector<Triple>& positions) {
+  std::map<int32_t, std::pair<uint32_t, uint32_t>> extents;
+  for (uint32_t i = 0; i < positions.size(); ++i) {
+    const auto [entry, added] = extents.try_emplace(cell_of(positions[i]), i, i);
+    entry->second.second = i;
+  }
+  std::vector<IndexCell> cells;
+  for (const auto& [cell, extent] : extents) {
+    const auto [first, last] = extent;
+    const uint32_t middle = (first + last) / 2;
+    cells.push_back({cell, last - first + 1, {{first, middle}, {middle + 1, last}}});
+  }
+  return index_bytes(3, {0, 1024, 0, 1024}, cells);
+}
+
+// Counts the records that it decodes.
+class CountingReader final : public LASreaderLAS {
+ public:
+  int64_t decoded = 0;
+
+ protected:
+  bool read_next_point() override {
+    ++decoded;
+    return LASreaderLAS::read_next_point();
+  }
+};
+
+struct AreaRead {
+  std::vector<Triple> positions;
+  int64_t decoded = 0;
+  bool failed = false;
+};
+
+AreaRead read_area(const std::string& name, const Area& area, bool indexed) {
+  CountingReader reader;
+  EXPECT_TRUE(reader.open_file(name));
+  if (indexed) attach_index(reader, name);
+  EXPECT_EQ(reader.index() != nullptr, indexed);
+  reader.set_area(area);
+  AreaRead read;
+  while (reader.read_point()) read.positions.push_back(reader.point.world());
+  read.decoded = reader.decoded;
+  read.failed = reader.failed();
+  return read;
+}
+
+class SpatialIndex : public testing::Test {
+ protected:
+  void SetUp() override {
+    LASheader header;
+    header.scale_offset() = {0.001, 0.001, 0.001, 0, 0, 0};
+    write_las("survey.las", positions_, header);
+    write_las("plain.las", positions_, header);
+    write_file("survey.lax", survey_index(positions_));
+  }
+
+  ScratchDirectory scratch_;
+  std::vector<Triple> positions_ = survey_positions();
+};
+
+TEST_F(SpatialIndex, GivesThePointsOfAPlainReadAndDecodesFewOthers) {
+  const Area areas[] = {
+      RectangleArea{100, 100, 300, 250},
+      RectangleArea{128, 256, 256, 384},
+      TileArea{384, 0, 128},
+      TileArea{600, 600, 100},
+      CircleArea{200, 700, 90},
+      CircleArea{512, 512, 30},
+  };
+  for (const Area& area : areas) {
+    const AreaRead plain = read_area("plain.las", area, false);
+    const AreaRead indexed = read_area("survey.las", area, true);
+    EXPECT_FALSE(plain.positions.empty());
+    EXPECT_EQ(indexed.positions, plain.positions) << area.index();
+    EXPECT_FALSE(indexed.failed);
+    EXPECT_EQ(plain.decoded, kPoints + 1);
+    // No area reaches more than a quarter of the cells' points.
+    EXPECT_LT(indexed.decoded, kPoints / 4 + kPoints / 16) << area.index();
+  }
+}
+
+TEST_F(SpatialIndex, ThatTheOpenerFindsServesEveryArea) {
+  for (const char* area : {"-inside 100 100 300 250", "-inside_tile 384 0 128",
+                           "-inside_circle 200 700 90", "-inside 2000 0 2100 10"}) {
+    const Reading indexed = read_input(std::string("-i survey.las ") + area);
+    const Reading plain = read_input(std::string("-i plain.las ") + area);
+    EXPECT_EQ(indexed.messages, "");
+    EXPECT_EQ(indexed.positions, plain.positions) << area;
+    EXPECT_FALSE(indexed.failed);
+  }
+}
+
+TEST_F(SpatialIndex, ThatReachesNoListedCellDeliversNothing) {
+  // Only the cell of level 3 in the lower left corner and the upper right quarter are listed.
+  write_file("survey.lax",
+             index_bytes(3, {0, 1024, 0, 1024}, {{21, 1, {{0, 0}}}, {4, 1, {{5, 5}}}}));
+  EXPECT_TRUE(read_area("survey.las", RectangleArea{300, 0, 400, 100}, true).positions.empty());
+  const AreaRead corner = read_area("survey.las", RectangleArea{0, 0, 10, 10}, true);
+  EXPECT_EQ(corner.decoded, 1);
+  EXPECT_EQ(corner.positions.size(), positions_[0][kX] < 10 && positions_[0][kY] < 10 ? 1U : 0U);
+}
+
+TEST_F(SpatialIndex, ThatIsDamagedIsLeftOutAndTheFileReadWithoutIt) {
+  const Bytes good = survey_index(positions_);
+  const auto with = [&](size_t position, auto value) {
+    return Bytes(good).set<decltype(value)>(position, value);
+  };
+  const Bytes truncated(good.begin(), good.end() - 3);
+  const std::pair<Bytes, const char*> cases[] = {
+      {with(0, uint8_t{'X'}), "ERROR (LASindex): wrong signature XASX instead of 'LASX'\n"},
+      {with(12, uint32_t{1}), "ERROR (LASquadtree): unknown LASspatial type 1\n"},
+      {with(24, uint32_t{40}), "ERROR (LASquadtree): 40 levels are more than 15\n"},
+      {with(64, int32_t{-1}), "ERROR (LASindex): cell -1 is not one of a quadtree of 3 levels\n"},
+      {with(64, int32_t{85}), "ERROR (LASindex): cell 85 is not one of a quadtree of 3 levels\n"},
+      {with(76, uint32_t{0xFFFFFFF0}), "ERROR (LASinterval): interval 0 of cell 4 ends at"},
+      {with(60, uint32_t{0xFFFFFFFF}), "ERROR (LASinterval): reading cell index\n"},
+      {with(68, uint32_t{0xFFFFFFFF}), "ERROR (LASinterval): "},
+      {truncated, "ERROR (LASinterval): reading end 0 of interval\n"},
+  };
+  const Reading plain = read_input("-i plain.las -inside 100 100 300 250");
+  for (const auto& [bytes, message] : cases) {
+    write_file("survey.lax", bytes);
+    const Reading read = read_input("-i survey.las -inside 100 100 300 250");
+    EXPECT_THAT(read.messages, HasSubstr(message));
+    EXPECT_THAT(read.messages, HasSubstr("ERROR (LASindex): cannot read 'survey.lax'\n"));
+    EXPECT_EQ(read.positions, plain.positions) << message;
+    EXPECT_FALSE(read.failed);
+  }
+}
+
+TEST_F(SpatialIndex, WhoseRunsTheFileLacksEndsThePointsWithAnError) {
+  write_file("survey.lax",
+             index_bytes(3, {0, 1024, 0, 1024},
+                         {{21, 1, {{0, 0}}}, {22, 10, {{kPoints + 5, kPoints + 9}}}}));
+  const AreaRead beyond = read_area("survey.las", RectangleArea{0, 0, 256, 100}, true);
+  EXPECT_TRUE(beyond.failed);
+  EXPECT_EQ(beyond.decoded, 1);
+
+  // The header promises all points, the file holds half of them.
+  Bytes file = read_file("plain.las");
+  file.resize(file.size() - kPoints / 2 * 20);
+  write_file("cut.las", file);
+  write_file("cut.lax", survey_index(positions_));
+  std::string messages = messages_of([&] {
+    const AreaRead cut = read_area("cut.las", RectangleArea{300, 900, 500, 1000}, true);
+    EXPECT_TRUE(cut.failed);
+  });
+  EXPECT_THAT(messages, HasSubstr("ERROR (LASindex): cannot seek to point"));
+}
+
+TEST(SpatialIndexName, ReplacesTheLastCharactersByTheCaseOfTheFileName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.las", "a.lax"}, {"B.LAZ", "B.LAX"},         {"c.bin", "c.lax"},
+      {"d.qi", "dlax"},   {"e.las.txt", "e.las.txx"}, {"F.LAS.laz", "F.LAS.lax"},
+  };
+  for (const auto& [point_file, index_file] : cases) {
+    EXPECT_EQ(LASindex::file_name_for(point_file), index_file);
+  }
+}
+
+TEST(SpatialIndexInside, AFileIsFoundAfterItsPoints) {
+  const ScratchDirectory scratch;
+  // A compressor record that leaves the points as they are, and points to the index after them.
+  const size_t points_start = 227 + 54 + 34 + 6;
+  const size_t index_start = points_start + 20 * 8;
+  const Bytes setup = Bytes()
+                          .put<uint16_t>(0, 0)
+                          .put<uint8_t>(3, 3)
+                          .put<uint16_t>(1)
+                          .put<uint32_t>(0, 50000)
+                          .put<int64_t>(2, index_start)
+                          .put<uint16_t>(1)
+                          .put<uint16_t>(6, 20, 2);
+  Bytes file = las_bytes(2, 8, {record_bytes("quenza encoded", 22204, setup)});
+  ASSERT_EQ(file.size(), index_start);
+  // Point i lies at (100 + i / 2, 200 + i): the index lists points 2 to 5 alone.
+  const Bytes index = index_bytes(0, {100, 104, 200, 208}, {{0, 4, {{2, 5}}}});
+  file.append(extended_record_bytes("other", 1, Bytes().zeros(10)));
+  file.append(extended_record_bytes("Vantorix", 30, index));
+  write_file("inside.las", file);
+  LASreaderLAS reader;
+  ASSERT_TRUE(reader.open_file("inside.las"));
+  ASSERT_NE(reader.index(), nullptr);
+  reader.inside_rectangle(0, 0, 1000, 1000);
+  std::vector<int32_t> raw_x;
+  while (reader.read_point()) raw_x.push_back(reader.point.X);
+  EXPECT_THAT(raw_x, testing::ElementsAre(2, 3, 4, 5));
+
+  file.resize(index_start + 30);
+  write_file("cut.las", file);
+  LASreaderLAS cut;
+  EXPECT_EQ(messages_of([&] { EXPECT_TRUE(cut.open_file("cut.las")); }),
+            "ERROR: trying to read 2 internal EVLRs. ignoring ...\n");
+  EXPECT_EQ(cut.index(), nullptr);
+  EXPECT_EQ(read_all(cut).size(), 8U);
+}
+
+}  // namespace
+}  // namespace quorvel
