@@ -16,6 +16,22 @@ using FuzzEntry = void (*)(std::span<const uint8_t> data);
 void fuzz_las(std::span<const uint8_t> data);
 // The same for a LAZ file, also read with only some of the layers wanted.
 void fuzz_laz(std::span<const uint8_t> data);
+// The other formats, each read from a file of its extension as the programs read it. For BIL the
+// bytes before the first zero byte are the .hdr file, the others the .bil file; text and PLY are
+// also read twice to populate the header, text with the columns that its first line names.
+void fuzz_text(std::span<const uint8_t> data);
+void fuzz_bin(std::span<const uint8_t> data);
+void fuzz_qfit(std::span<const uint8_t> data);
+void fuzz_shp(std::span<const uint8_t> data);
+void fuzz_asc(std::span<const uint8_t> data);
+void fuzz_bil(std::span<const uint8_t> data);
+void fuzz_dtm(std::span<const uint8_t> data);
+void fuzz_ply(std::span<const uint8_t> data);
+// A spatial index, read from memory and walked for several areas.
+void fuzz_index(std::span<const uint8_t> data);
+// Filter and transform options, one argument a line, parsed, printed back and applied to points
+// made of the same bytes.
+void fuzz_options(std::span<const uint8_t> data);
 
 struct FuzzTarget {
   std::string_view name;  // Also the folder of its findings below tests/data/fuzz.
@@ -23,8 +39,9 @@ struct FuzzTarget {
 };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {
-    {"las", fuzz_las},
-    {"laz", fuzz_laz},
+    {"las", fuzz_las},   {"laz", fuzz_laz}, {"text", fuzz_text},   {"bin", fuzz_bin},
+    {"qfit", fuzz_qfit}, {"shp", fuzz_shp}, {"asc", fuzz_asc},     {"bil", fuzz_bil},
+    {"dtm", fuzz_dtm},   {"ply", fuzz_ply}, {"index", fuzz_index}, {"options", fuzz_options},
 };
 
 }  // namespace quorvel

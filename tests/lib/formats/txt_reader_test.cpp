@@ -229,6 +229,7 @@ TEST_F(TextInput, CoordinatesThatDoNotFitEndThePointsWithAnError) {
 
 // Classifies the points above 50 as 7.
 struct ClassifyHighPoints : LAStransformOp {
+  std::string_view name() const override { return "classify_high_points"; }
   void transform(LASpointRecord& point) override {
     if (point.world(kZ) > 50) point.classification = 7;
   }
