@@ -158,15 +158,14 @@ TEST(LazReader, HeaderCountingMorePointsThanTheChunksHoldEndsInAnError) {
             "ERROR: 'chunk with index 3 of 4 is corrupt' when reaching end of encoding\n");
 }
 
-TEST(LazReader, TakesTheCompressorRecordOnlyUnderItsOwnUser) {
+TEST(LazReader, TakesTheCompressorRecordOfAnyUser) {
   Bytes file = read_file(test_data(kThreeChunks));
   // The only record of the file begins after the 227 bytes of the header.
   ASSERT_EQ(file.get<uint16_t>(227 + 18), 22204);
   for (size_t i = 0; i < 16; ++i) file.set<char>(227 + 2 + i, "made-up user\0\0\0\0"[i]);
   const Outcome outcome = read_file_bytes(file);
-  EXPECT_THAT(outcome.messages,
-              testing::StartsWith(
-                  "ERROR: this file was compressed with an experimental version of quenza\n"));
+  EXPECT_EQ(outcome.records, reference_records());
+  EXPECT_EQ(outcome.messages, "");
 }
 
 // Every cut and many damaged bytes end the points cleanly, with a word when points are missing.
