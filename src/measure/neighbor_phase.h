@@ -52,6 +52,8 @@ class NeighborPhase {
   uint32_t check_points() const { return check_points_; }
   // The samples measured so far; also the number of the next one.
   uint32_t samples() const { return samples_; }
+  // Whether a neighbour file that opened could not be written, which has been reported.
+  bool neighbor_files_failed() const { return neighbor_files_failed_; }
 
   // With `verbose`: the reasons of the skipped samples and the average distance.
   void print_summary(double seconds) const;
@@ -72,7 +74,7 @@ class NeighborPhase {
                      const std::string& prefix);
   double plane_threshold(FitResult result) const;
   void print_details(const Sample& sample, const LASscaleOffset& scaling) const;
-  void write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling) const;
+  void write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling);
   Triple world_of_neighbor(const Sample& sample, const LASscaleOffset& scaling,
                            const Float3& neighbor) const;
 
@@ -97,6 +99,7 @@ class NeighborPhase {
   uint32_t check_points_ = 0;
   double distance_sum_ = 0;
   Skips skipped_;
+  bool neighbor_files_failed_ = false;
 };
 
 }  // namespace quorvel

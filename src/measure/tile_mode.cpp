@@ -274,7 +274,8 @@ bool TileRun::measure_pairs(const LASheader& header) {
   });
   phase.print_summary(lap());
   samples_measured_ = phase.samples();
-  return close_result_file(options_, std::move(result_file), phase.check_points(), 2);
+  const bool closed = close_result_file(options_, std::move(result_file), phase.check_points(), 2);
+  return closed && !phase.neighbor_files_failed();
 }
 
 void TileRun::release() {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lib/platform/file.h"
 #include "lib/platform/product.h"
 #include "lib/platform/text.h"
 
@@ -18,6 +19,17 @@ int out_of_memory() {
   return kExitFailure;
 }
 
+// What the standard streams could not take, such as the details of samples or the commands of a
+// dry run, must not be lost without a word, or at least without the exit code where the word
+// itself is lost.
+bool finish_standard_output() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    report("ERROR: cannot write to 'stdout' (%s)\n", system_error_text().c_str());
+    return false;
+  }
+  return std::ferror(stderr) == 0;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv, Program program) {
@@ -27,7 +39,8 @@ int run_program(int argc, char** argv, Program program) {
       std::string& argument = arguments.emplace_back(argv[i]);
       if (argument.starts_with(kEnDash)) argument.front() = '-';
     }
-    return program(argc > 0 ? argv[0] : "", std::move(arguments));
+    const int exit_code = program(argc > 0 ? argv[0] : "", std::move(arguments));
+    return finish_standard_output() ? exit_code : kExitFailure;
   } catch (const std::bad_alloc&) {
     return out_of_memory();
   } catch (const std::length_error&) {
