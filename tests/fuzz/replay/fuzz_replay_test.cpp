@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/console.h"
 #include "support/files.h"
 #include "targets/fuzz_targets.h"
 
@@ -27,7 +26,8 @@ TEST(FuzzFindings, EndCleanlyInEveryTarget) {
     for (const std::filesystem::path& finding : findings) {
       SCOPED_TRACE(finding.string());
       const Bytes data = read_file(finding);
-      static_cast<void>(messages_of([&] { target.entry(data); }));
+      // The messages stay on the standard error stream, where a sanitizer's report joins them.
+      target.entry(data);
       ++replayed;
     }
   }
