@@ -228,8 +228,8 @@ void NeighborPhase::print_details(const Sample& sample, const LASscaleOffset& sc
   }
 }
 
-// A file that cannot be opened is passed over: these files only illustrate the details. One that
-// opens but cannot be written fails the run, as every output does.
+// A file that cannot be opened is passed over, as these files only illustrate the details; one
+// that fails while it is written fails the run, as every output does.
 void NeighborPhase::write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling) {
   const std::string name =
       format_text("%s%07u.txt", options_.neighbor_file_base->c_str(), samples_);
@@ -241,7 +241,7 @@ void NeighborPhase::write_neighbor_file(const Sample& sample, const LASscaleOffs
     const Triple world = world_of_neighbor(sample, scaling, neighbor);
     file->print("%.2f %.2f %.2f 1\n", world[kX], world[kY], world[kZ]);
   }
-  if (!file->close()) neighbor_files_failed_ = true;
+  if (!file->close()) failed_ = true;
 }
 
 double NeighborPhase::plane_threshold(FitResult result) const {

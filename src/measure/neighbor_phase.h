@@ -50,10 +50,10 @@ class NeighborPhase {
   void measure(const Sample& sample, const LASscaleOffset& scaling, const std::string& prefix);
 
   uint32_t check_points() const { return check_points_; }
+  // A neighbour file failed while it was written, after its message: the run ends failed.
+  bool failed() const { return failed_; }
   // The samples measured so far; also the number of the next one.
   uint32_t samples() const { return samples_; }
-  // Whether a neighbour file that opened could not be written, which has been reported.
-  bool neighbor_files_failed() const { return neighbor_files_failed_; }
 
   // With `verbose`: the reasons of the skipped samples and the average distance.
   void print_summary(double seconds) const;
@@ -99,7 +99,7 @@ class NeighborPhase {
   uint32_t check_points_ = 0;
   double distance_sum_ = 0;
   Skips skipped_;
-  bool neighbor_files_failed_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace quorvel

@@ -274,7 +274,7 @@ bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LA
   phase.print_summary(lap());
   samples_measured_ = phase.samples();
   const bool closed = close_result_file(options_, std::move(result_file), phase.check_points(), 3);
-  return closed && !phase.neighbor_files_failed();
+  return closed && !phase.failed();
 }
 
 void SwathRun::release(Overlap& overlap) {

@@ -275,7 +275,7 @@ bool TileRun::measure_pairs(const LASheader& header) {
   phase.print_summary(lap());
   samples_measured_ = phase.samples();
   const bool closed = close_result_file(options_, std::move(result_file), phase.check_points(), 2);
-  return closed && !phase.neighbor_files_failed();
+  return closed && !phase.failed();
 }
 
 void TileRun::release() {

@@ -1,5 +1,7 @@
 #include "measure/tlq_accumulator.h"
 
+#include <algorithm>
+
 #include "lib/platform/text.h"
 
 namespace quorvel {
@@ -39,9 +41,13 @@ void TLQaccumulator::push_code_bit(bool bit) {
   ++control_bits_used_;
 }
 
-// The stream grows in small steps, since millions of cells hold a few dozen points each.
+// The stream grows in small steps, since millions of cells hold a few dozen points each. A large
+// stream grows by a quarter, as every step copies it: one of megabytes would otherwise be copied
+// thousands of times.
 void TLQaccumulator::make_room(size_t bytes) {
-  if (stream_.size() + bytes > stream_.capacity()) stream_.reserve(stream_.capacity() + kGrowth);
+  if (stream_.size() + bytes > stream_.capacity()) {
+    stream_.reserve(stream_.capacity() + std::max(kGrowth, stream_.capacity() / 4));
+  }
 }
 
 void TLQaccumulator::append_difference(int32_t difference) {

@@ -34,7 +34,9 @@ struct FullOutput {
   std::string message;    // Part of what the error says.
 };
 
-// Each kind of output of both programs, meeting a full disk, gives an error and exit code 1.
+// Each kind of output of both programs, meeting a full disk, gives an error and exit code 1. The
+// result file of strips, the samples as LAS, the neighbour files and the details on the standard
+// output are shown with the other failures of the measurement.
 TEST(FullDisk, EveryKindOfOutputFailsTheRun) {
   ScratchDirectory scratch;
   ASSERT_EQ(run("simulate_survey -length 150 -width 80 -density 3 a.las b.las && "
@@ -43,9 +45,7 @@ TEST(FullDisk, EveryKindOfOutputFailsTheRun) {
             0);
   write_geographic_strips();
   const std::string strips = "Quorvel -i a.las -i b.las ";
-  const std::string details = "-output_start 100 -output_number 3 ";
   const std::vector<FullOutput> outputs{
-      {strips + "-o full.txt", "full.txt", "'full.txt'"},
       {"Quorvel -i t.las -o full.txt", "full.txt", "'full.txt'"},
       {strips + "-osamp full.laz", "full.laz", "sample points to 'full.laz'"},
       {strips + "-osamp full.txt", "full.txt", "sample points to 'full.txt'"},
@@ -59,8 +59,6 @@ TEST(FullDisk, EveryKindOfOutputFailsTheRun) {
       {strips + "-opoly full.kml", "full.kml", "outline to 'full.kml'"},
       {strips + "-opoly full.wkt", "full.wkt", "outline to 'full.wkt'"},
       {strips + "-opoly full.txt", "full.txt", "outline to 'full.txt'"},
-      {strips + details + "-oneighbors nb", "nb0000100.txt", "'nb0000100.txt'"},
-      {strips + details + "> /dev/full", "", "'stdout'"},
       {strips + "-pipe_on -o r.txt > /dev/full", "", "'stdout'"},
       {"Brendox -i a.las -i b.las", "check_0000_0001.txt", "'check_0000_0001.txt'"},
   };

@@ -46,6 +46,11 @@ TEST(QuorvelCommandLine, NamesWhatItCannotUnderstandAndShowsTheUsage) {
   EXPECT_THAT(unknown.err, StartsWith("ERROR: cannot understand argument '-x'\nusage:\n"));
   EXPECT_THAT(unknown.err, testing::Not(HasSubstr("<press ENTER>")));
 
+  // An en dash that a word processor made of the '-' is read as one.
+  const RunResult dashed = run("Quorvel \"$(printf '\\226x')\"");
+  EXPECT_EQ(dashed.exit_code, 1);
+  EXPECT_THAT(dashed.err, StartsWith("ERROR: cannot understand argument '-x'\nusage:\n"));
+
   const RunResult help = run("Quorvel -h");
   EXPECT_EQ(help.exit_code, 1);
   EXPECT_THAT(help.err, HasSubstr("Quorvel (by Vantorix) version 190319"));
@@ -56,6 +61,31 @@ TEST(QuorvelCommandLine, NamesWhatItCannotUnderstandAndShowsTheUsage) {
   EXPECT_EQ(version.exit_code, 1);
   EXPECT_THAT(version.err, StartsWith("Quorvel (by Vantorix) version 190319"));
   EXPECT_THAT(version.err, testing::Not(HasSubstr("usage")));
+}
+
+TEST(QuorvelCommandLine, TheLastNeighbourOptionChoosesTheNeighbours) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run("simulate_survey -length 60 -width 40 -density 2 a.las b.las").exit_code, 0);
+  const struct {
+    const char* arguments;
+    const char* announced;
+  } kCases[] = {
+      {"",
+       "computing full one-ring Voronoi neighbors from min 25 but max 100 nearest points ...\n"},
+      {"-two_ring",
+       "computing full two-ring Voronoi neighbors from min 100 but max 400 nearest points ...\n"},
+      {"-nearest 15", "computing 15 nearest neighbors ... \n"},
+      {"-two_ring -nearest 15", "computing 15 nearest neighbors ... \n"},
+      {"-nearest 15 -two_ring -neighbors_min 4 -neighbors_max 30",
+       "computing full two-ring Voronoi neighbors from min 16 but max 120 nearest points ...\n"},
+      {"-neighbors_min 40 -neighbors_max 60 -neighbors_min 30",
+       "computing full one-ring Voronoi neighbors from min 30 but max 60 nearest points ...\n"},
+  };
+  for (const auto& [arguments, announced] : kCases) {
+    const RunResult result = run(std::string("Quorvel -v -i a.las -i b.las ") + arguments);
+    EXPECT_EQ(result.exit_code, 0) << arguments << "\n" << result.err;
+    EXPECT_THAT(result.err, HasSubstr(announced)) << arguments;
+  }
 }
 
 TEST(QuorvelCommandLine, NeedsOneOrTwoInputs) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"
@@ -29,12 +30,20 @@ TEST(QuorvelFailure, ReportsOutputsThatCannotBeWritten) {
   ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
   std::filesystem::create_symlink("/dev/full", "full.txt");
   std::filesystem::create_symlink("/dev/full", "full.las");
-  for (const char* output : {"-o full.txt", "-osamp full.las", "-o full.txt -max_number 5"}) {
+  for (int sample = 0; sample < 100; ++sample) {
+    std::filesystem::create_symlink("/dev/full", format_text("full.%07d.txt", sample));
+  }
+  for (const char* output : {"-o full.txt", "-osamp full.las", "-o full.txt -max_number 5",
+                             "-output_start 0 -output_number 100 -oneighbors full."}) {
     const RunResult result = run(std::string("Quorvel -i a.las -i b.las ") + output);
     EXPECT_EQ(result.exit_code, 1) << output;
     EXPECT_THAT(result.err, HasSubstr("ERROR: ")) << output;
     EXPECT_THAT(result.err, HasSubstr("full.")) << output;
   }
+  const RunResult details =
+      run("Quorvel -i a.las -i b.las -output_start 0 -output_number 100 > full.txt");
+  EXPECT_EQ(details.exit_code, 1);
+  EXPECT_THAT(details.err, HasSubstr("ERROR: cannot write to the standard output\n"));
   // An output that cannot be opened is only a warning.
   const RunResult result = run("Quorvel -i a.las -i b.las -o no/such/r.txt");
   EXPECT_EQ(result.exit_code, 0);

@@ -92,6 +92,36 @@ TEST(QuorvelRun, ATileRecoversTheOffsetOfEveryPairOfFlightlines) {
   EXPECT_EQ(plane_constants("r.txt", true).size(), 6U);
 }
 
+TEST(QuorvelRun, MeasuresAcrossTheOriginAsAnywhereElse) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  // Moved by whole cells onto both sides of x = 0 and y = 0, where columns and rows turn negative.
+  ASSERT_EQ(run("Quorvel -i a.las -i b.las -o far.txt && Quorvel -i a.las -i b.las -translate_x "
+                "-500100 -translate_y -4000075 -o near.txt")
+                .exit_code,
+            0);
+  const std::vector<std::string> far = lines_of(read_text("far.txt"));
+  const std::vector<std::string> near = lines_of(read_text("near.txt"));
+  ASSERT_GT(far.size(), 300U);
+  ASSERT_EQ(near.size(), far.size());
+  bool west = false, south = false;
+  for (size_t i = 3; i < far.size(); ++i) {
+    std::istringstream far_fields(far[i]), near_fields(near[i]);
+    double far_x = 0, far_y = 0, near_x = 0, near_y = 0;
+    far_fields >> far_x >> far_y;
+    near_fields >> near_x >> near_y;
+    EXPECT_NEAR(near_x, far_x - 500100, 0.001) << i;
+    EXPECT_NEAR(near_y, far_y - 4000075, 0.001) << i;
+    west |= near_x < 0;
+    south |= near_y < 0;
+    std::string far_rest, near_rest;
+    std::getline(far_fields, far_rest);
+    std::getline(near_fields, near_rest);
+    EXPECT_EQ(near_rest, far_rest) << i;
+  }
+  EXPECT_TRUE(west && south);
+}
+
 TEST(QuorvelRun, TwoRunsWriteTheSameBytes) {
   ScratchDirectory scratch;
   ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-strips 2 tile.las").exit_code, 0);
@@ -203,6 +233,26 @@ TEST(QuorvelRun, EndsWithAnErrorWhenStripsDoNotOverlap) {
   const RunResult result = run("Quorvel -i a.las -i b.las -step 1");
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(result.err, HasSubstr("ERROR: no overlap between strips 'a.las' and 'b.las'.\n"));
+}
+
+TEST(QuorvelRun, EndsWithAnErrorWithoutLastReturns) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-strips 2 tile.las").exit_code, 0);
+  // The first returns of pulses with several are never the last: no point is used.
+  const struct {
+    const char* inputs;
+    const char* message;
+  } kCases[] = {
+      {"-i a.las -i b.las", "ERROR: no input points for first strip 'a.las'.\n"},
+      {"-i tile.las", "ERROR: no overlapping flightlines in tile 'tile.las'.\n"},
+  };
+  for (const auto& [inputs, message] : kCases) {
+    const RunResult result = run(std::string("Quorvel -keep_first_of_many ") + inputs);
+    EXPECT_EQ(result.exit_code, 1) << inputs;
+    EXPECT_EQ(result.err, message);
+    EXPECT_EQ(run(std::string("Quorvel -keep_first_of_many -all_returns ") + inputs).exit_code, 0)
+        << inputs;
+  }
 }
 
 TEST(QuorvelRun, ThinsTheResultFileToTheMaximum) {

@@ -19,16 +19,8 @@ template <class Coder>
 void WavepacketCoding<Coder>::reset() {
   index_model_.reset();
   for (SymbolModel& model : kind_models_) model.reset();
-  if constexpr (std::is_same_v<Coder, RangeEncoder>) {
-    offset_difference_.start_encoding();
-    packet_size_.start_encoding();
-    return_point_.start_encoding();
-    direction_.start_encoding();
-  } else {
-    offset_difference_.start_decoding();
-    packet_size_.start_decoding();
-    return_point_.start_decoding();
-    direction_.start_decoding();
+  for (ResidualCoder* coder : {&offset_difference_, &packet_size_, &return_point_, &direction_}) {
+    coder->start();
   }
   last_kind_ = 0;
   last_offset_difference_ = 0;

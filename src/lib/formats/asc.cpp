@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lib/formats/archive.h"
+#include "lib/options/arguments.h"
 
 namespace quorvel {
 namespace {
@@ -44,23 +45,10 @@ bool has_key(const std::string& line, std::initializer_list<std::string_view> sp
                              [&line](std::string_view key) { return contains(line, key); });
 }
 
+// The number after the line's first word, where there is one.
 template <class T>
 void read_value(const std::string& line, T& field) {
-  const char* start = after_first_word(line);
-  char* end = nullptr;
-  if constexpr (std::is_same_v<T, int32_t>) {
-    const long value = std::strtol(start, &end, 10);
-    if (end != start) {
-      field = static_cast<int32_t>(std::clamp<long>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-    }
-  } else if constexpr (std::is_same_v<T, float>) {
-    const float value = std::strtof(start, &end);
-    if (end != start) field = value;
-  } else {
-    const double value = std::strtod(start, &end);
-    if (end != start) field = value;
-  }
+  if (const std::optional<T> value = scan_number<T>(after_first_word(line))) field = *value;
 }
 
 }  // namespace
@@ -123,8 +111,11 @@ bool LASreaderASC::is_first_data_line() const {
   const bool placed = (x_corner_ != kUnsetBound && y_corner_ != kUnsetBound) ||
                       (x_centre_ != kUnsetBound && y_centre_ != kUnsetBound);
   if (columns_ <= 0 || rows_ <= 0 || !placed || !(cell_size_ > 0)) return false;
-  const int32_t wanted = std::min(columns_, kNumbersToRecognise);
-  return leading_numbers(line_, wanted + 1) == wanted;
+  // Fewer columns than that must be all there is; of more, the first few are enough.
+  if (columns_ >= kNumbersToRecognise) {
+    return leading_numbers(line_, kNumbersToRecognise) == kNumbersToRecognise;
+  }
+  return leading_numbers(line_, columns_ + 1) == columns_;
 }
 
 bool LASreaderASC::next_line() {

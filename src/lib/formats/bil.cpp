@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "lib/model/stream/file_byte_stream.h"
+#include "lib/options/arguments.h"
 
 namespace quorvel {
 namespace {
@@ -32,21 +33,7 @@ std::vector<std::string> words_of_line(const std::string& line) {
 template <class T>
 void read_second_word(const std::vector<std::string>& words, T& field) {
   if (words.size() < 2) return;
-  const char* start = words[1].c_str();
-  char* end = nullptr;
-  if constexpr (std::is_same_v<T, int32_t>) {
-    const long value = std::strtol(start, &end, 10);
-    if (end != start) {
-      field = static_cast<int32_t>(std::clamp<long>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-    }
-  } else if constexpr (std::is_same_v<T, float>) {
-    const float value = std::strtof(start, &end);
-    if (end != start) field = value;
-  } else {
-    const double value = std::strtod(start, &end);
-    if (end != start) field = value;
-  }
+  if (const std::optional<T> value = scan_number<T>(words[1])) field = *value;
 }
 
 // The side file with this extension in lower or upper case, and the name without extension.
@@ -110,6 +97,11 @@ bool LASreaderBIL::open_file(const std::string& file_name) {
   }
   stream_ = FileByteStreamIn::open(file_name, kReadBufferSize);
   if (!stream_) return fail_to_open(file_name);
+  const std::optional<int64_t> size = stream_->size();
+  if (size && bands_ > *size) {
+    return fail("ERROR: BIL cells of %d bands do not fit the %lld bytes of '%s'\n", bands_,
+                static_cast<long long>(*size), file_name.c_str());
+  }
   begin_header("BIL", file_name);
   header.min_x = x_centre_;
   header.max_x = x_centre_ + (columns_ - 1) * double{width_};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "lib/formats/foreign_writer.h"
 #include "lib/model/point/rounding.h"
 #include "lib/model/stream/byte_order.h"
 #include "lib/model/stream/file_byte_stream.h"
@@ -213,6 +214,17 @@ bool LASwriterBIN::open(std::unique_ptr<ByteStreamOut> stream, const LASheader& 
 }
 
 bool LASwriterBIN::write_point(const LASpointRecord& point) {
+  std::array<int32_t, 3> steps{};
+  for (const Axis axis : kAxes) {
+    const double world = point.world(axis);
+    const std::optional<int32_t> step = round_checked<int32_t>(units_ * world + origin_[axis]);
+    if (!step) {
+      report("ERROR: %c coordinate %.10g does not fit 32 bits in terrasolid units of 1/%d\n",
+             axis_letter(axis), world, units_);
+      return false;
+    }
+    steps[axis] = *step;
+  }
   std::array<uint8_t, kLongRecord + 2 * kWord> record{};
   uint8_t* cursor = record.data();
   const auto put = [&cursor](auto value) {
@@ -220,9 +232,7 @@ bool LASwriterBIN::write_point(const LASpointRecord& point) {
     cursor += sizeof value;
   };
   const auto put_coordinates = [&] {
-    for (const Axis axis : kAxes) {
-      put(round_clamped<int32_t>(units_ * point.world(axis) + origin_[axis]));
-    }
+    for (const int32_t step : steps) put(step);
   };
   const uint8_t echo = echo_of(point);
   if (long_records_) {
@@ -262,13 +272,7 @@ std::optional<int64_t> LASwriterBIN::close(bool /*update_point_count*/) {
              static_cast<long long>(count_in_header_), static_cast<long long>(points_written));
     }
   }
-  const int64_t size = stream_->tell();
-  written = stream_->close() && written;
-  stream_.reset();
-  expected_points = points_written;
-  points_written = 0;
-  if (!written) return std::nullopt;
-  return size;
+  return close_output(*this, stream_, written);
 }
 
 }  // namespace quorvel

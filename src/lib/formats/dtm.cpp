@@ -139,7 +139,7 @@ bool LASreaderDTM::read_header() {
     return fail("ERROR: reading 21 byte signature for '%s'\n", name);
   }
   if (signature != kSignature) {
-    return fail("ERROR: cannot open DTM file '%s', wrong signature '%s'\n", name,
+    return fail("ERROR: cannot open DTM file '%s', wrong signature '%21s'\n", name,
                 signature.c_str());
   }
   if (!stream_->skip(kDescriptionSize)) {
@@ -163,6 +163,9 @@ bool LASreaderDTM::read_header() {
   if (reals[4] != 0) report("WARNING: expected 0.0 but rotation is %g\n", reals[4]);
   column_spacing_ = static_cast<float>(reals[5]);
   point_spacing_ = static_cast<float>(reals[6]);
+  // Placed by the spacings as the file gives them, even those that are replaced below.
+  first_x_ = reals[0] + column_spacing_ * 0.5;
+  first_y_ = reals[1] + point_spacing_ * 0.5;
   std::array<int16_t, 7> codes{};
   constexpr std::array<const char*, 7> kFailures{
       "ERROR: reading 2 byte horizontal_units for '%s'\n",
@@ -194,8 +197,6 @@ bool LASreaderDTM::read_header() {
     report("WARNING: ydim was %g. setting to 1.0\n", double{point_spacing_});
     point_spacing_ = 1;
   }
-  first_x_ = reals[0] + column_spacing_ * 0.5;
-  first_y_ = reals[1] + point_spacing_ * 0.5;
   return true;
 }
 

@@ -96,6 +96,14 @@ void ForeignReader::choose_scale_and_offset() {
   }
 }
 
+void ForeignReader::describe_first_point() {
+  header.bounding_box() = BoundingBox::unset();
+  header.include(point.coordinates);
+  widen_attribute_ranges(true);
+  describe_attributes();
+  choose_scale_and_offset();
+}
+
 void ForeignReader::quantize_bounding_box() {
   for (const Axis axis : kAxes) {
     quantize_bound(axis, "min", header.min(axis));

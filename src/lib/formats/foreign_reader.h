@@ -44,6 +44,9 @@ class ForeignReader : public LASreader {
 
   // Both work on the header's bounding box.
   void choose_scale_and_offset();
+  // Makes the header's box and attribute ranges those of `point`, the first of an input whose
+  // others are not known yet, and chooses scale and offset for it.
+  void describe_first_point();
   void quantize_bounding_box();
   // Those of the family, before presets: finer in x and y for longitude and latitude.
   virtual Triple automatic_scale_factors() const;

@@ -96,13 +96,7 @@ bool LASreaderPLY::open(std::unique_ptr<ByteStreamIn> stream,
   if (binary_order_) first_point_ = point;
   first_point_pending_ = true;
   points_read = 0;
-  if (!populated_) {
-    header.bounding_box() = BoundingBox::unset();
-    header.include(point.coordinates);
-    widen_attribute_ranges(true);
-    describe_attributes();
-    choose_scale_and_offset();
-  }
+  if (!populated_) describe_first_point();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "lib/formats/foreign_writer.h"
 #include "lib/model/point/rounding.h"
 #include "lib/model/stream/byte_order.h"
 #include "lib/model/stream/file_byte_stream.h"
@@ -267,9 +268,15 @@ bool LASwriterQFIT::write_point(const LASpointRecord& point) {
     report("ERROR: point at %g %g is no longitude and latitude for QFIT\n", world[kX], world[kY]);
     return false;
   }
+  const std::optional<int32_t> milliseconds =
+      round_checked<int32_t>(std::abs(point.gps_time) * 1000);
+  if (!milliseconds) {
+    report("ERROR: GPS time %g does not fit the milliseconds of QFIT\n", point.gps_time);
+    return false;
+  }
   std::array<uint8_t, kLongestRecord> record{};
   const auto put = [&record](size_t offset, int32_t word) { store(record.data() + offset, word); };
-  put(0, std::abs(round_clamped<int32_t>(point.gps_time * 1000)));
+  put(0, *milliseconds);
   const int32_t latitude =
       requantize_ ? round_clamped<int32_t>(world[kY] * kMicroDegrees) : point.Y;
   int32_t longitude = requantize_ ? round_clamped<int32_t>(world[kX] * kMicroDegrees) : point.X;
@@ -293,13 +300,7 @@ bool LASwriterQFIT::write_point(const LASpointRecord& point) {
 
 std::optional<int64_t> LASwriterQFIT::close(bool /*update_point_count*/) {
   if (!stream_) return std::nullopt;
-  const int64_t size = stream_->tell();
-  const bool written = stream_->close();
-  stream_.reset();
-  expected_points = points_written;
-  points_written = 0;
-  if (!written) return std::nullopt;
-  return size;
+  return close_output(*this, stream_);
 }
 
 }  // namespace quorvel

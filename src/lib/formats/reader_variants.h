@@ -23,6 +23,7 @@ class WithRescaleReoffset : public Family {
       this->preset_scale_factors(new_factors_);
       this->preset_offsets(new_offsets_);
     }
+    as_opened_.reset();  // The family reads a sample of its records while it opens.
     if (!Family::open_file(file_name, arguments...)) return false;
     as_opened_ = this->header.scale_offset();
     if (new_factors_) this->header.set_scale_factors(*new_factors_);
@@ -32,14 +33,14 @@ class WithRescaleReoffset : public Family {
 
  protected:
   bool read_next_point() override {
-    return Family::read_next_point() &&
-           (Family::kRescales != Rescales::kByRequantizing || this->requantize_point(as_opened_));
+    return Family::read_next_point() && (Family::kRescales != Rescales::kByRequantizing ||
+                                         !as_opened_ || this->requantize_point(*as_opened_));
   }
 
  private:
   std::optional<Triple> new_factors_;
   std::optional<Triple> new_offsets_;
-  LASscaleOffset as_opened_;
+  std::optional<LASscaleOffset> as_opened_;  // What the family's own points are under.
 };
 
 template <class Family>

@@ -114,13 +114,7 @@ bool LASreaderTXT::open(std::unique_ptr<ByteStreamIn> stream,
   if (!position_at_first_point(populated_ ? ScannerHeader::kKeep : ScannerHeader::kCount)) {
     return false;
   }
-  if (!populated_) {
-    header.bounding_box() = BoundingBox::unset();
-    header.include(point.coordinates);
-    widen_attribute_ranges(true);
-    describe_attributes();
-    choose_scale_and_offset();
-  }
+  if (!populated_) describe_first_point();
   return true;
 }
 
@@ -157,7 +151,7 @@ bool LASreaderTXT::read_pts_header(ScannerHeader use) {
     report("PTS header states %" PRId64 " points. ignoring ...\n", *count);
     return true;
   }
-  if (use == ScannerHeader::kCount) set_point_count(*count, *count > kMostLegacyPoints);
+  if (use == ScannerHeader::kCount) set_scanner_count(*count);
   MemoryByteStreamOut payload;
   put_scanner_prefix(payload, adjustments_of(settings_), parse_string_);
   header.add_vlr(kPtsRecord, bytes_of_stream(payload));
@@ -198,7 +192,7 @@ bool LASreaderTXT::read_ptx_header(ScannerHeader use) {
            static_cast<int>(pose.columns), static_cast<int>(pose.rows), count);
     return true;
   }
-  if (use == ScannerHeader::kCount) set_point_count(count, count > kMostLegacyPoints);
+  if (use == ScannerHeader::kCount) set_scanner_count(count);
   MemoryByteStreamOut payload;
   put_scanner_prefix(payload, adjustments_of(settings_), parse_string_);
   payload.write_le(pose.columns);
@@ -208,6 +202,11 @@ bool LASreaderTXT::read_ptx_header(ScannerHeader use) {
   payload.write_le(pose.transformation);
   header.add_vlr(kPtxRecord, bytes_of_stream(payload));
   return true;
+}
+
+void LASreaderTXT::set_scanner_count(int64_t count) {
+  set_point_count(count,
+                  count > kMostLegacyPoints || header.point_data_format >= kFirstExtendedPointType);
 }
 
 // Counts exactly the lines that the second pass will deliver.

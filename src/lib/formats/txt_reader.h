@@ -57,6 +57,8 @@ class LASreaderTXT : public ForeignReader {
   bool read_scanner_header(ScannerHeader use);
   bool read_pts_header(ScannerHeader use);
   bool read_ptx_header(ScannerHeader use);
+  // The count that a PTS or PTX header gives, in a header of the version that it needs.
+  void set_scanner_count(int64_t count);
   bool populate();
   bool position_at_first_point(ScannerHeader use);
   // Reads lines until one parses into `point`. False at the end of the input.

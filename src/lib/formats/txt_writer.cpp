@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "lib/formats/foreign_writer.h"
 #include "lib/formats/txt_reader.h"
 #include "lib/model/stream/byte_order.h"
 #include "lib/model/stream/file_byte_stream.h"
@@ -325,14 +326,8 @@ void LASwriterTXT::put_attribute(const LASpointRecord& point, size_t index) {
 
 std::optional<int64_t> LASwriterTXT::close(bool /*update_point_count*/) {
   if (!stream_) return std::nullopt;
-  const int64_t size = stream_->tell();
-  const bool written = stream_->close();
-  stream_.reset();
   parse_string_.reset();
-  expected_points = points_written;
-  points_written = 0;
-  if (!written) return std::nullopt;
-  return size;
+  return close_output(*this, stream_);
 }
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include "lib/formats/vrml.h"
 
+#include "lib/formats/foreign_writer.h"
 #include "lib/model/stream/file_byte_stream.h"
 #include "lib/platform/file.h"
 
@@ -96,13 +97,7 @@ std::optional<int64_t> LASwriterWRL::close(bool /*update_point_count*/) {
     colours_->clear();
   }
   stream_->write_text("\t}\n}\n");
-  const int64_t size = stream_->tell();
-  const bool written = stream_->close();
-  stream_.reset();
-  expected_points = points_written;
-  points_written = 0;
-  if (!written) return std::nullopt;
-  return size;
+  return close_output(*this, stream_);
 }
 
 }  // namespace quorvel

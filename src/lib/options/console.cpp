@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "lib/platform/file.h"
 #include "lib/platform/product.h"
 #include "lib/platform/text.h"
 
@@ -19,15 +18,14 @@ int out_of_memory() {
   return kExitFailure;
 }
 
-// What the standard streams could not take, such as the details of samples or the commands of a
-// dry run, must not be lost without a word, or at least without the exit code where the word
-// itself is lost.
-bool finish_standard_output() {
+// What a program printed on the standard output must have reached it, or the run failed. So must
+// its messages, such as the commands of a dry run; where they are lost, only the exit code tells.
+int after_standard_output(int exit_code) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    report("ERROR: cannot write to 'stdout' (%s)\n", system_error_text().c_str());
-    return false;
+    std::fputs("ERROR: cannot write to the standard output\n", stderr);
+    return kExitFailure;
   }
-  return std::ferror(stderr) == 0;
+  return std::ferror(stderr) == 0 ? exit_code : kExitFailure;
 }
 
 }  // namespace
@@ -39,8 +37,7 @@ int run_program(int argc, char** argv, Program program) {
       std::string& argument = arguments.emplace_back(argv[i]);
       if (argument.starts_with(kEnDash)) argument.front() = '-';
     }
-    const int exit_code = program(argc > 0 ? argv[0] : "", std::move(arguments));
-    return finish_standard_output() ? exit_code : kExitFailure;
+    return after_standard_output(program(argc > 0 ? argv[0] : "", std::move(arguments)));
   } catch (const std::bad_alloc&) {
     return out_of_memory();
   } catch (const std::length_error&) {

@@ -306,6 +306,7 @@ class PrintBack {
 // fewest digits that do.
 std::string exact_text(double value, const char* format = "%lf");
 std::string exact_text(float value, const char* format = "%g");
+// Narrower integers, signed or not, promote to this one and print as signed numbers.
 inline std::string exact_text(int32_t value) { return std::to_string(value); }
 inline std::string exact_text(uint32_t value) { return std::to_string(value); }
 

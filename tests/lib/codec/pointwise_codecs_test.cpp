@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "lib/codec/gps_time_sequences.h"
 #include "lib/codec/item_codecs.h"
 #include "lib/codec/median_window.h"
 #include "lib/codec/pointwise/point10.h"
@@ -110,6 +111,26 @@ TEST(PointwiseCodecs, GpsTimeFollowsInterleavedSequencesAndKeepsEveryBitPattern)
     SCOPED_TRACE(version);
     expect_round_trip({LASitem::GPSTIME11, 8, version}, times);
   }
+}
+
+// No encoder switches sequences twice for one time, so code that keeps switching is corrupt.
+TEST(PointwiseCodecs, GpsTimeThatOnlySwitchesSequencesIsCorrupt) {
+  constexpr uint32_t kSymbols = 6;  // While the last difference is 0.
+  constexpr uint32_t kNextSequence = 3;
+  MemoryByteStreamOut code;
+  RangeEncoder encoder;
+  encoder.start(code);
+  SymbolModel model = encoder.make_symbol_model(kSymbols);
+  model.reset();
+  for (int i = 0; i < 8; ++i) encoder.encode_symbol(model, kNextSequence);
+  encoder.finish();
+
+  MemoryByteStreamIn in(code.data());
+  RangeDecoder decoder;
+  decoder.start(in);
+  GpsTimeDecoder times(decoder, true);
+  times.start(0);
+  EXPECT_THROW(times.decode(), CorruptData);
 }
 
 TEST(PointwiseCodecs, RgbPredictsGreenAndBlueFromRed) {

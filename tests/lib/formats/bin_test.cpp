@@ -113,6 +113,17 @@ TEST(BinaryFormat, RescalingRequantizesTheIntegers) {
   EXPECT_EQ(rescaled.points[0].X, -88);  // -8.77 to a tenth.
 }
 
+TEST(BinaryFormat, RescalingKeepsFineUnitsFarFromTheOrigin) {
+  ScratchDirectory directory;
+  Bytes file = bin_header(1, 20010712, 0, 0, 1000);
+  file.append(short_record(400000000));  // 400 km from the origin, in millimetres.
+  write_file("p.bin", file);
+  const Reading reading = read_input("-i p.bin -rescale 0.01 0.01 0.01");
+  ASSERT_EQ(reading.points.size(), 1U) << reading.messages;
+  EXPECT_FALSE(reading.failed);
+  EXPECT_NEAR(reading.positions[0][kX], 399999, 0.005);
+}
+
 TEST(BinaryFormat, WriterLaysOutRecordsAndTheirCount) {
   ScratchDirectory directory;
   LASheader header = header_for(3);
@@ -134,6 +145,10 @@ TEST(BinaryFormat, WriterLaysOutRecordsAndTheirCount) {
   point.gps_time = 1.5;
   point.rgb = {0x1234, 0xFF00, 0x0100, 0};
   ASSERT_TRUE(writer->write_point(point));
+  LASpointRecord far = point;
+  far.Y = 300000000;  // 3000 km north, in millimetres more than 32 bits hold.
+  EXPECT_THAT(messages_of([&] { EXPECT_FALSE(writer->write_point(far)); }),
+              HasSubstr("ERROR: y coordinate 3000600 does not fit 32 bits in terrasolid units"));
   ASSERT_TRUE(writer->close(true));
 
   const Bytes file = read_file("out.bin");

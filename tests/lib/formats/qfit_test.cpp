@@ -87,6 +87,15 @@ TEST(Qfit, RecordsOf48BytesCarryThePulseWidth) {
   EXPECT_EQ(reading.points[0].scan_angle_rank, 127);
 }
 
+TEST(Qfit, RescalingRequantizesFarFromTheEquator) {
+  ScratchDirectory directory;
+  write_file("p.qi", qfit_file(40, {{0, 70000000, 10000000, 1234, 0, 0, 0, 0, 0}}));
+  const Reading reading = read_input("-i p.qi -rescale 0.0001 0.0001 0.01");
+  ASSERT_EQ(reading.points.size(), 1U) << reading.messages;
+  EXPECT_FALSE(reading.failed);
+  EXPECT_EQ(reading.positions[0], (Triple{10, 70, 1.23}));
+}
+
 TEST(Qfit, CorruptHeadersAreRefused) {
   ScratchDirectory directory;
   write_file("p.qi", qfit_file(40, {}).set<int32_t>(0, 44));
@@ -114,6 +123,11 @@ TEST(Qfit, WriterTurnsLongitudesBackAndRefusesOtherCoordinates) {
   point.Y = 1000000000;  // 100 degrees.
   EXPECT_THAT(messages_of([&] { EXPECT_FALSE(writer->write_point(point)); }),
               HasSubstr("no longitude and latitude"));
+  point.Y = 455000000;
+  point.gps_time =
+      -3e8;  // Adjusted standard time of 2005, far more milliseconds than 32 bits hold.
+  EXPECT_THAT(messages_of([&] { EXPECT_FALSE(writer->write_point(point)); }),
+              HasSubstr("ERROR: GPS time -3e+08 does not fit the milliseconds of QFIT\n"));
   ASSERT_TRUE(writer->close(true));
 
   const Bytes file = read_file("out.qi");

@@ -70,6 +70,9 @@ TEST_F(Raster, AsciiGridVariants) {
       {"ncols 2\nnrows 2\nxllcenter 0\nyllcenter 0\ncellsize 1\nNODATA_value -1\n-1 -1\n-1 -1\n",
        "",
        {}},
+      {"ncols 6\nnrows 1\nxllcenter 0\nyllcenter 0\ncellsize 1\n1 2 3 4 5 6\n",
+       "",
+       {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 4}, {4, 0, 5}, {5, 0, 6}}},
   };
   for (const Case& c : cases) {
     write_file("g.asc", c.text);
@@ -138,6 +141,12 @@ TEST_F(Raster, BilOfSeveralWideBandsIsRefused) {
   translate("-of EHdr -ot Int16 -b 1 -b 1", "two.bil");
   EXPECT_THAT(read_input("-i two.bil").messages,
               HasSubstr("ERROR: BIL cells of 2 bands of 16 bits are not supported\n"));
+  // A cell that the whole file could not hold.
+  write_file("wide.hdr", "ncols 1\nnrows 1\nnbands 2000000000\nnbits 8\n");
+  write_file("wide.bil", "abc");
+  EXPECT_THAT(
+      read_input("-i wide.bil").messages,
+      HasSubstr("ERROR: BIL cells of 2000000000 bands do not fit the 3 bytes of 'wide.bil'\n"));
 }
 
 TEST_F(Raster, BilOfBytesWithoutPlacement) {
@@ -228,6 +237,22 @@ TEST_F(Raster, DtmCoordinateSystemsBecomeGeoKeys) {
   }
   EXPECT_EQ(dtm_geo_keys(0, 0, 0, 0, 2, 0), (std::vector<uint16_t>{1, 1, 0, 1, 3076, 0, 1, 9002}));
   EXPECT_TRUE(dtm_geo_keys(0, 0, 0, 2, 2, 0).empty());
+}
+
+TEST_F(Raster, DtmOfNoSpacingOrAnotherSignature) {
+  write_file("t.dtm", dtm_file(2, {1, 2, 3, 4, 5, 6}).set<double>(126, 0).set<double>(134, -4));
+  const Reading reading = read_input("-i t.dtm");
+  EXPECT_THAT(reading.messages, HasSubstr("WARNING: xdim was 0. setting to 1.0\n"
+                                          "WARNING: ydim was -4. setting to 1.0\n"));
+  // The first node is placed by the spacings as they were read.
+  ASSERT_EQ(reading.positions.size(), 6U) << reading.messages;
+  EXPECT_EQ(reading.positions[0], (Triple{995, 1993, 1}));
+  EXPECT_EQ(reading.positions[5], (Triple{996, 1995, 6}));
+
+  write_file("t.dtm", dtm_file(2, {}).set<uint8_t>(3, 0));
+  EXPECT_THAT(read_input("-i t.dtm").messages,
+              HasSubstr("ERROR: cannot open DTM file 't.dtm', wrong signature '" +
+                        std::string(18, ' ') + "PLA'\n"));
 }
 
 TEST_F(Raster, DtmThatEndsEarlyIsDamaged) {

@@ -258,6 +258,13 @@ TEST_F(TextInput, PtsHeaderGivesTheCount) {
   ASSERT_EQ(record.size(), 32U);
   EXPECT_EQ(load<float>(record.data()), 2048.0F);
   EXPECT_STREQ(reinterpret_cast<const char*>(record.data() + 16), "xyzi");
+
+  // Points of LAS 1.4 need its header, however few they are.
+  const Reading extended = read("2\n1 2 3 1\n4 5 6 0\n", "-ipts -iparse xyzo");
+  EXPECT_EQ(extended.header.point_data_format, 6);
+  EXPECT_EQ(extended.header.version_minor, 4);
+  EXPECT_EQ(extended.header.extended_number_of_point_records, 2U);
+  EXPECT_EQ(extended.header.number_of_point_records, 0U);
 }
 
 TEST_F(TextInput, PtxHeaderIsKeptInARecord) {

@@ -90,6 +90,13 @@ TEST(CoordinateRules, HoldTheirLowerBoundAndNotTheirUpperOne) {
       {"-keep_Z_above 4", at(0, 0, 1), false},
       {"-drop_Z_above 4", at(0, 0, 1), true},
       {"-keep_Z_below 4", at(0, 0, 0.75), false},
+      // A keep rule rejects what lies beyond a bound, so a bound that is not a number holds
+      // nothing back.
+      {"-keep_x nan 5", at(3, 0), false},
+      {"-keep_x nan 5", at(5, 0), true},
+      {"-keep_xy 0 nan 5 5", at(3, 3), false},
+      {"-keep_xyz 0 0 0 5 nan 5", at(3, 7, 3), false},
+      {"-keep_xyz 0 0 0 5 nan 5", at(3, 3, 5), true},
   };
   expect_decisions(cases);
 }
@@ -240,6 +247,8 @@ TEST(ValueRules, IncludeTheBoundsOfBetweenAndExcludeThoseOfBelowAndAbove) {
       {"-drop_gpstime_above 130.725", time(130.725), false},
       {"-drop_gps_time_between 22 48", time(48), true},
       {"-keep_gps_time 1 2", [](LASpointRecord& p) { p.has_gps_time = false; }, false},
+      {"-keep_gps_time 1 2", time(std::nan("")), false},
+      {"-drop_gps_time_between 1 2", time(std::nan("")), false},
   };
   expect_decisions(cases);
 }
@@ -284,6 +293,9 @@ TEST(ColourRules, TestChannelsIndicesWavePacketsAndAttributes) {
       {"-keep_attribute_above 3 -0.5", attribute(0, -9), false},
       {"-keep_attribute_below -1 0.5", attribute(0, 9), false},
       {"-drop_attribute_below x 5", attribute(0, 4), true},
+      {"-keep_attribute_below 0 2.5", attribute(0, std::nan("")), false},
+      {"-keep_attribute_between 0 1 2", attribute(0, std::nan("")), false},
+      {"-keep_attribute_above 0 nan", attribute(0, 3), false},
   };
   expect_decisions(cases);
 }

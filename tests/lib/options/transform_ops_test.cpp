@@ -410,6 +410,35 @@ TEST(MapOperations, ReplaceWhatTheFileMaps) {
   EXPECT_EQ(transform.needed_layers(), LAYER_INTENSITY | LAYER_USER_DATA);
 }
 
+TEST(PointSourceStamp, TakesThePlaceOfTheFirstPointSourceOperation) {
+  struct StampCase {
+    const char* options;
+    uint16_t source;  // Of a point of source 1 and scanner channel 2, stamped 7 and then 9.
+  };
+  const StampCase cases[] = {
+      {"", 9},
+      {"-merge_scanner_channel_into_point_source", 9},
+      {"-set_point_source 3 -merge_scanner_channel_into_point_source", 9 << 2 | 2},
+      {"-scale_z 2 -set_point_source 3 -set_point_source 4", 4},
+      {"-set_point_source 3 -change_point_source_from_to 9 5", 5},
+  };
+  for (const StampCase& c : cases) {
+    LASpointTransform transform;
+    ASSERT_TRUE(parse_transform(transform, c.options).ok) << c.options;
+    const std::string printed = transform.print_options();
+    transform.set_point_source(7);
+    transform.set_point_source(9);
+    LASpointRecord point = point_with([](LASpointRecord& p) {
+      p.point_source_ID = 1;
+      p.extended_scanner_channel = 2;
+    });
+    transform.transform(point);
+    EXPECT_EQ(point.point_source_ID, c.source) << c.options;
+    // The stamp belongs to the reader options: the operations print back as they were given.
+    EXPECT_EQ(transform.print_options(), printed) << c.options;
+  }
+}
+
 TEST(TransformLayers, IncludeThoseOfTheFilterInside) {
   const std::pair<const char*, uint32_t> cases[] = {
       {"-translate_x 1 -translate_raw_y 2 -switch_x_y -set_point_source 3", 0},

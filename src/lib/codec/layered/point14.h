@@ -25,8 +25,6 @@ class Point14Reader final : public CompressedItemReader {
  private:
   using Context = Point14Context<RangeDecoder>;
 
-  void read_time(Context& context, Point14Item& last);
-
   LayerDecoders layers_;
   ContextSet<Context, LayerDecoders> contexts_;
 };

@@ -115,17 +115,17 @@ struct Point14Context {
     number_of_returns.reset();
     return_number.reset();
     return_step.reset();
-    start(dx);
-    start(dy);
+    dx.start();
+    dy.start();
     for (MedianWindow& window : x_windows) window.reset();
     for (MedianWindow& window : y_windows) window.reset();
-    start(z);
+    z.start();
     classification.reset();
     flags.reset();
-    start(intensity);
-    start(scan_angle);
+    intensity.start();
+    scan_angle.start();
     user_data.reset();
-    start(point_source);
+    point_source.start();
     time.start(time_bits(item));
 
     last_z.fill(item.Z);
@@ -176,15 +176,6 @@ struct Point14Context {
   ResidualCoder point_source;
 
   std::conditional_t<kDecoding, GpsTimeDecoder, GpsTimeEncoder> time;  // Only changed times.
-
- private:
-  static void start(ResidualCoder& coder) {
-    if constexpr (kDecoding) {
-      coder.start_decoding();
-    } else {
-      coder.start_encoding();
-    }
-  }
 };
 
 }  // namespace quorvel

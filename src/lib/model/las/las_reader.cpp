@@ -33,8 +33,8 @@ bool LASreaderLAS::open(std::unique_ptr<ByteStreamIn> stream, const LASreadOptio
 
   if (!header.init_point(point) || !check_layout()) return false;
   const QuenzaSetup* compression = header.quenza_setup ? &*header.quenza_setup : nullptr;
+  // Items that no codec reads fail without a word: the caller names the file.
   if (!point_reader_.emplace(options.decompression_mask).setup(point.items, compression)) {
-    report("ERROR: compressed points of this layout cannot be decoded\n");
     point_reader_.reset();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "lib/codec/item_codecs.h"
@@ -9,6 +10,18 @@
 #include "lib/platform/text.h"
 
 namespace quorvel {
+namespace {
+
+// Data that ends before a position of the table fails without a word, as a missing table does.
+std::optional<int64_t> read_table_position(ByteStreamIn& stream) {
+  try {
+    return stream.read_le<int64_t>();
+  } catch (const EndOfData&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
 
 bool PointRecordReader::setup(std::span<const LASitem> items, const QuenzaSetup* compression) {
   items_.assign(items.begin(), items.end());
@@ -146,19 +159,21 @@ void PointRecordReader::begin_chunk_at(uint32_t chunk, bool reposition) {
 }
 
 bool PointRecordReader::load_chunk_table() {
-  const auto table_position = stream_->read_le<int64_t>();
+  const std::optional<int64_t> table_position = read_table_position(*stream_);
+  if (!table_position) return false;
   const int64_t first_chunk = stream_->tell();
   // A writer that could not finish its file left the position pointing at itself.
-  const bool written = table_position != first_chunk - static_cast<int64_t>(sizeof table_position);
+  const bool written = *table_position != first_chunk - static_cast<int64_t>(sizeof(int64_t));
   if (!written || !stream_->can_seek()) return !varying_sizes();
 
-  int64_t position = table_position;
+  std::optional<int64_t> position = table_position;
   if (position == -1) {
     // A writer that could not seek back put the position at the very end.
-    if (!stream_->seek_from_end(sizeof position)) return false;
-    position = stream_->read_le<int64_t>();
+    if (!stream_->seek_from_end(sizeof(int64_t))) return false;
+    position = read_table_position(*stream_);
+    if (!position) return false;
   }
-  table_ = read_chunk_table(*stream_, position, first_chunk, varying_sizes(),
+  table_ = read_chunk_table(*stream_, *position, first_chunk, varying_sizes(),
                             static_cast<uint32_t>(record_.size()));
   if (table_.corrupt) {
     if (varying_sizes()) {
@@ -187,30 +202,27 @@ bool PointRecordReader::seek(int64_t current, int64_t target) {
   }
   try {
     if (!chunk_begun_ && !begin_chunk()) return false;
+    // Once a chunk has begun, the start of the first one at least is known.
     int64_t skipped = target - current;
-    if (!table_.starts.empty()) {
-      uint32_t chunk = 0;
-      int64_t inside = target;
-      if (varying_sizes()) {
-        const auto after = std::ranges::upper_bound(table_.totals, target);
-        chunk = static_cast<uint32_t>(after - table_.totals.begin() - 1);
-        inside = target - table_.totals[chunk];
-      } else if (chunk_size_ != kNoChunks) {
-        chunk = static_cast<uint32_t>(target / chunk_size_);
-        inside = target % chunk_size_;
-      }
-      if (table_.complete && chunk + 1 >= known_chunks()) return false;
-      if (chunk >= known_chunks()) {
-        // Decodes forward from the last chunk whose start is known.
-        const uint32_t last_known = known_chunks() - 1;
-        if (current_chunk_ != last_known) begin_chunk_at(last_known, true);
-        skipped = inside + int64_t{chunk - current_chunk_} * chunk_size_ - chunk_count_;
-      } else if (chunk != current_chunk_ || target < current) {
-        begin_chunk_at(chunk, true);
-        skipped = inside;
-      }
-    } else if (skipped < 0) {
-      return false;
+    uint32_t chunk = 0;
+    int64_t inside = target;
+    if (varying_sizes()) {
+      const auto after = std::ranges::upper_bound(table_.totals, target);
+      chunk = static_cast<uint32_t>(after - table_.totals.begin() - 1);
+      inside = target - table_.totals[chunk];
+    } else if (chunk_size_ != kNoChunks) {
+      chunk = static_cast<uint32_t>(target / chunk_size_);
+      inside = target % chunk_size_;
+    }
+    if (table_.complete && chunk + 1 >= known_chunks()) return false;
+    if (chunk >= known_chunks()) {
+      // Decodes forward from the last chunk whose start is known.
+      const uint32_t last_known = known_chunks() - 1;
+      if (current_chunk_ != last_known) begin_chunk_at(last_known, true);
+      skipped = inside + int64_t{chunk - current_chunk_} * chunk_size_ - chunk_count_;
+    } else if (chunk != current_chunk_ || target < current) {
+      begin_chunk_at(chunk, true);
+      skipped = inside;
     }
     for (; skipped > 0; --skipped) {
       if (!read_record()) return false;

@@ -89,7 +89,7 @@ class Attribute : public LASfilterRule {
   }
   bool rejects(const Point& point) override {
     const double value = index_ < 0 ? 0 : point.attribute_value(static_cast<size_t>(index_));
-    return Test::holds(value, bounds_) != kKeep;
+    return kKeep ? Test::fails(value, bounds_) : Test::holds(value, bounds_);
   }
   uint32_t needed_layers() const override { return LAYER_EXTRA_BYTES; }
 

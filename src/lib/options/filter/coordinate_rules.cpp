@@ -70,10 +70,13 @@ class Box : public LASfilterRule {
     constexpr size_t kAxes = sizeof...(Axes);
     const std::array values{Axes::of(point)...};
     bool inside = true;
+    bool outside = false;
     for (size_t i = 0; i < kAxes; ++i) {
-      inside = inside && bounds_[i] <= values[i] && values[i] < bounds_[kAxes + i];
+      const std::array bounds{bounds_[i], bounds_[kAxes + i]};
+      inside = inside && HalfOpen::holds(values[i], bounds);
+      outside = outside || HalfOpen::fails(values[i], bounds);
     }
-    return inside != kKeep;
+    return kKeep ? outside : inside;
   }
   uint32_t needed_layers() const override { return (Axes::kLayers | ...); }
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 
 #include "lib/options/filter/point_filter.h"
@@ -16,37 +15,39 @@ namespace quorvel {
 // point may lack also has `static bool present(const LASpointRecord&)`, and a rule never rejects
 // a point without it.
 //
-// A test is a struct with `kBounds` and `static bool holds(value, bounds)`.
+// A test is a struct with `kBounds`, `static bool holds(value, bounds)` and its opposite
+// `static bool fails(value, bounds)`, written as its own comparisons so that a value or a bound
+// that is not a number makes both false: a keep rule then rejects only what lies beyond a bound.
 
 struct Below {  // Lower than the bound.
   static constexpr size_t kBounds = 1;
   static constexpr bool kSorted = false;
   static bool holds(auto value, const auto& b) { return value < b[0]; }
+  static bool fails(auto value, const auto& b) { return value >= b[0]; }
 };
 struct Above {  // Higher than the bound.
   static constexpr size_t kBounds = 1;
   static constexpr bool kSorted = false;
   static bool holds(auto value, const auto& b) { return value > b[0]; }
+  static bool fails(auto value, const auto& b) { return value <= b[0]; }
 };
 struct AtOrAbove {
   static constexpr size_t kBounds = 1;
   static constexpr bool kSorted = false;
   static bool holds(auto value, const auto& b) { return value >= b[0]; }
-};
-struct AtOrBelow {
-  static constexpr size_t kBounds = 1;
-  static constexpr bool kSorted = false;
-  static bool holds(auto value, const auto& b) { return value <= b[0]; }
+  static bool fails(auto value, const auto& b) { return value < b[0]; }
 };
 struct Equal {
   static constexpr size_t kBounds = 1;
   static constexpr bool kSorted = false;
   static bool holds(auto value, const auto& b) { return value == b[0]; }
+  static bool fails(auto value, const auto& b) { return value != b[0]; }
 };
 struct Between {  // Both bounds included, in the order given.
   static constexpr size_t kBounds = 2;
   static constexpr bool kSorted = false;
   static bool holds(auto value, const auto& b) { return b[0] <= value && value <= b[1]; }
+  static bool fails(auto value, const auto& b) { return value < b[0] || value > b[1]; }
 };
 struct SortedBetween : Between {  // The smaller bound first, whatever the order given.
   static constexpr bool kSorted = true;
@@ -55,6 +56,7 @@ struct HalfOpen {  // From the first bound, up to but without the second.
   static constexpr size_t kBounds = 2;
   static constexpr bool kSorted = false;
   static bool holds(auto value, const auto& b) { return b[0] <= value && value < b[1]; }
+  static bool fails(auto value, const auto& b) { return value < b[0] || value >= b[1]; }
 };
 
 template <class Field>
@@ -78,7 +80,7 @@ class FieldRule : public LASfilterRule {
   std::string_view name() const override { return kName.view(); }
   void print(PrintBack& out) const override {
     out.word(name());
-    for (const Bound bound : bounds_) out.add(exact_text(printed(bound)));
+    for (const Bound bound : bounds_) out.add(exact_text(bound));
   }
   bool rejects(const LASpointRecord& point) override {
     if constexpr (may_lack<Field>) {
@@ -87,20 +89,11 @@ class FieldRule : public LASfilterRule {
     using Value = decltype(Field::of(point));
     std::array<Value, Test::kBounds> bounds;
     for (size_t i = 0; i < bounds.size(); ++i) bounds[i] = static_cast<Value>(bounds_[i]);
-    return Test::holds(Field::of(point), bounds) != kKeep;
+    return kKeep ? Test::fails(Field::of(point), bounds) : Test::holds(Field::of(point), bounds);
   }
   uint32_t needed_layers() const override { return Field::kLayers; }
 
  private:
-  // Narrow integers print as signed ones.
-  static auto printed(Bound bound) {
-    if constexpr (std::is_integral_v<Bound> && sizeof(Bound) < sizeof(int32_t)) {
-      return static_cast<int32_t>(bound);
-    } else {
-      return bound;
-    }
-  }
-
   std::array<Bound, Test::kBounds> bounds_;
 };
 

@@ -9,8 +9,11 @@ namespace {
 using Point = LASpointRecord;
 using Flags = ExtendedFields;
 
-void set_flag(uint8_t& flags, uint8_t bit, bool on) {
-  flags = static_cast<uint8_t>(on ? flags | bit : flags & ~bit);
+// Sets or clears one bit of `extended_classification_flags`.
+template <uint8_t kBit>
+void set_extended_flag(Point& p, bool on) {
+  const unsigned flags = p.extended_classification_flags;
+  p.extended_classification_flags = (on ? flags | kBit : flags & ~unsigned{kBit}) & 15U;
 }
 
 // clang-format off
@@ -41,23 +44,15 @@ using LASopMoveAncientToExtendedClassification = Op<"move_ancient_to_extended_cl
     p.extended_classification_flags &= Flags::kOverlap; })>;
 using LASopSetWithheldFlag = Op<"set_withheld_flag", 0, ([](Point& p, uint8_t on) {
   p.withheld_flag = on & 1U;
-  uint8_t flags = p.extended_classification_flags;
-  set_flag(flags, Flags::kWithheld, on != 0);
-  p.extended_classification_flags = flags & 15U; }), uint8_t>;
+  set_extended_flag<Flags::kWithheld>(p, on != 0); }), uint8_t>;
 using LASopSetSyntheticFlag = Op<"set_synthetic_flag", 0, ([](Point& p, uint8_t on) {
   p.synthetic_flag = on & 1U;
-  uint8_t flags = p.extended_classification_flags;
-  set_flag(flags, Flags::kSynthetic, on != 0);
-  p.extended_classification_flags = flags & 15U; }), uint8_t>;
+  set_extended_flag<Flags::kSynthetic>(p, on != 0); }), uint8_t>;
 using LASopSetKeypointFlag = Op<"set_keypoint_flag", 0, ([](Point& p, uint8_t on) {
   p.keypoint_flag = on & 1U;
-  uint8_t flags = p.extended_classification_flags;
-  set_flag(flags, Flags::kKeypoint, on != 0);
-  p.extended_classification_flags = flags & 15U; }), uint8_t>;
+  set_extended_flag<Flags::kKeypoint>(p, on != 0); }), uint8_t>;
 using LASopSetOverlapFlag = Op<"set_overlap_flag", 0, ([](Point& p, uint8_t on) {
-  uint8_t flags = p.extended_classification_flags;
-  set_flag(flags, Flags::kOverlap, on != 0);
-  p.extended_classification_flags = flags & 15U; }), uint8_t>;
+  set_extended_flag<Flags::kOverlap>(p, on != 0); }), uint8_t>;
 using LASopSetScannerChannel = Op<"set_scanner_channel", 0, ([](Point& p, uint8_t channel) {
   p.extended_scanner_channel = channel & 3U; }), uint8_t>;
 using LASopCopyUserDataIntoScannerChannel = Op<"copy_user_data_into_scanner_channel", LAYER_USER_DATA,

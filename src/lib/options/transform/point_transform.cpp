@@ -143,10 +143,26 @@ bool LASpointTransform::parse(Arguments& arguments) {
          ParseEnd::kFailed;
 }
 
+void LASpointTransform::set_point_source(uint16_t point_source_id) {
+  if (stamp_) {
+    stamp_->id = point_source_id;
+    return;
+  }
+  const auto first = std::ranges::find(ops_, std::string_view("set_point_source"),
+                                       [](const auto& op) { return op->name(); });
+  stamp_ = Stamp{point_source_id, static_cast<size_t>(first - ops_.begin()), first != ops_.end()};
+}
+
 void LASpointTransform::transform(LASpointRecord& point) {
   if (filter_ && filter_->rejects(point)) return;
-  for (const auto& op : ops_) op->transform(point);
-  if (stamp_) point.point_source_ID = *stamp_;
+  for (size_t i = 0; i < ops_.size(); ++i) {
+    if (stamp_ && stamp_->at == i) {
+      point.point_source_ID = stamp_->id;
+      if (stamp_->replaces) continue;
+    }
+    ops_[i]->transform(point);
+  }
+  if (stamp_ && stamp_->at >= ops_.size()) point.point_source_ID = stamp_->id;
 }
 
 void LASpointTransform::reset() {

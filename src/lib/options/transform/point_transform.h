@@ -49,9 +49,10 @@ class LASpointTransform {
     if (!filter_) filtered_ = false;
   }
 
-  // Stamps every point with this ID from now on, after all operations. The stamp belongs to the
-  // reader options and is not printed back.
-  void set_point_source(uint16_t point_source_id) { stamp_ = point_source_id; }
+  // Stamps every point with this ID from now on, in place of the first "-set_point_source"
+  // operation, or after all operations when there is none; a later call changes the ID. The stamp
+  // belongs to the reader options and is not printed back.
+  void set_point_source(uint16_t point_source_id);
 
   void transform(LASpointRecord& point);
   // Makes the operations and the filter forget the points they have seen.
@@ -66,7 +67,12 @@ class LASpointTransform {
  private:
   std::vector<std::unique_ptr<LAStransformOp>> ops_;
   std::unique_ptr<LASpointFilter> filter_;
-  std::optional<uint16_t> stamp_;
+  struct Stamp {
+    uint16_t id;
+    size_t at;      // The place in `ops_` where it is given.
+    bool replaces;  // Whether it stands for the operation at that place.
+  };
+  std::optional<Stamp> stamp_;
   bool filtered_ = false;
 };
 

@@ -82,8 +82,7 @@ class Op : public LAStransformOp {
   std::string_view name() const override { return kName.view(); }
   void print(PrintBack& out) const override {
     out.word(name());
-    std::apply([&out](const Params&... param) { (out.add(exact_text(printed(param))), ...); },
-               params_);
+    std::apply([&out](const Params&... param) { (out.add(exact_text(param)), ...); }, params_);
   }
   void transform(LASpointRecord& point) override {
     std::apply([&point](const Params&... param) { kEffect(point, param...); }, params_);
@@ -91,15 +90,6 @@ class Op : public LAStransformOp {
   uint32_t needed_layers() const override { return kLayers; }
 
  private:
-  template <class T>
-  static auto printed(T value) {
-    if constexpr (std::is_integral_v<T> && sizeof(T) < sizeof(int32_t)) {
-      return static_cast<int32_t>(value);
-    } else {
-      return value;
-    }
-  }
-
   std::tuple<Params...> params_;
 };
 

@@ -58,6 +58,14 @@ TEST(LasReader, TakesItsOwnRecordsOutOfTheLists) {
 
 TEST(LasReader, RefusesDamagedHeaders) {
   const Bytes with_evlr = las_bytes(4, 1, {}, {extended_record_bytes("x", 1, {1})});
+  // A compressor record of one POINT10 item.
+  const Bytes unknown_compressor = Bytes()
+                                       .put<uint16_t>(4, 0)
+                                       .put<uint8_t>(3, 3)
+                                       .put<uint16_t>(1)
+                                       .put<uint32_t>(0, 50000)
+                                       .put<int64_t>(-1, -1)
+                                       .put<uint16_t>(1, 6, 20, 2);
   const std::pair<Bytes, const char*> cases[] = {
       {{}, "reading header.file_signature"},
       {cut(las_bytes(2, 1), 120), "reading header.number_of_points_by_return 2"},
@@ -77,6 +85,10 @@ TEST(LasReader, RefusesDamagedHeaders) {
        "record_length_after_header of VLR Vantorix (10) is 1 instead of 28"},
       {las_bytes(2, 1, {record_bytes("quenza encoded", 22204, Bytes(12))}),
        "reading chunk_size 50000"},
+      {las_bytes(2, 1, {record_bytes("quenza encoded", 22204, unknown_compressor)}),
+       "compressor 4 not supported (Quenza v3.3r1)\n"
+       "       please upgrade to the latest release of Vantorix (with Quenza)\n"
+       "       or contact Vantorix support for help\n"},
       {las_bytes(2, 1, {record_bytes("LASF_Spec", 4, attribute_of_type(10))}),
        "attributes describe 8 extra bytes but points have only 0"},
   };

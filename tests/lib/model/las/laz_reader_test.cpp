@@ -100,6 +100,15 @@ TEST(LazReader, ReadsWithoutTheTableWhenItCannotOrNeedNot) {
   EXPECT_EQ(messages, "");
 }
 
+TEST(LazReader, DataEndingInTheTablePositionEndsThePointsWithAWarning) {
+  const Bytes file = read_file(test_data(kThreeChunks));
+  const auto points_start = static_cast<ptrdiff_t>(file.get<uint32_t>(96));
+  const Outcome outcome = read_file_bytes(Bytes(file.begin(), file.begin() + points_start + 4));
+  EXPECT_TRUE(outcome.opened);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(outcome.messages, "WARNING: end-of-file after 0 of 600 points\n");
+}
+
 TEST(LazReader, GoesOnAfterADamagedTable) {
   const Bytes file = read_file(test_data(kThreeChunks));
   const auto table = static_cast<size_t>(table_position(file));
@@ -150,6 +159,31 @@ TEST(LazReader, SkipsACorruptChunk) {
   EXPECT_THAT(messages, HasSubstr("chunk with index 1 of 4 is corrupt"));
 }
 
+TEST(LazReader, ChunkEndingElsewhereThanTheTableSaysIsCorrupt) {
+  const Bytes file = read_file(test_data(kThreeChunks));
+  const int64_t table = table_position(file);
+  MemoryByteStreamIn stream(file);
+  const ChunkTable chunks = read_chunk_table(stream, table, file.get<uint32_t>(96) + 8, false, 34);
+  ASSERT_EQ(chunks.starts.size(), 4U);
+  // The second chunk begins a byte later than it does, and is as much shorter.
+  std::vector<uint32_t> lengths;
+  for (size_t i = 1; i < chunks.starts.size(); ++i) {
+    lengths.push_back(static_cast<uint32_t>(chunks.starts[i] - chunks.starts[i - 1]));
+  }
+  ++lengths[0];
+  --lengths[1];
+  MemoryByteStreamOut new_table;
+  ASSERT_TRUE(write_chunk_table(new_table, {}, lengths));
+  Bytes damaged(file.begin(), file.begin() + table);
+  damaged.insert(damaged.end(), new_table.data().begin(), new_table.data().end());
+
+  const Outcome outcome = read_file_bytes(damaged);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(outcome.messages,
+            "ERROR: 'chunk with index 0 of 4 is corrupt' after 250 of 600 points\n");
+  EXPECT_EQ(outcome.records.size(), 250U);
+}
+
 TEST(LazReader, HeaderCountingMorePointsThanTheChunksHoldEndsInAnError) {
   const Bytes file = read_file(test_data(kThreeChunks));
   const Outcome outcome = read_file_bytes(Bytes(file).set<uint32_t>(107, kThreeChunksPoints + 1));
@@ -165,6 +199,16 @@ TEST(LazReader, TakesTheCompressorRecordOfAnyUser) {
   for (size_t i = 0; i < 16; ++i) file.set<char>(227 + 2 + i, "made-up user\0\0\0\0"[i]);
   const Outcome outcome = read_file_bytes(file);
   EXPECT_EQ(outcome.records, reference_records());
+  EXPECT_EQ(outcome.messages, "");
+}
+
+TEST(LazReader, RefusesWithoutAWordItemsThatNoCodecReads) {
+  Bytes file = read_file(test_data(kThreeChunks));
+  // The version of the first item, in the payload of the record after the 227 bytes of the header.
+  const size_t first_item_version = 227 + 54 + 34 + 4;
+  ASSERT_EQ(file.get<uint16_t>(first_item_version), 1);
+  const Outcome outcome = read_file_bytes(file.set<uint16_t>(first_item_version, 0));
+  EXPECT_FALSE(outcome.opened);
   EXPECT_EQ(outcome.messages, "");
 }
 

@@ -6,6 +6,7 @@
 #include "lib/model/las/point_record_reader.h"
 #include "lib/model/las/point_record_writer.h"
 #include "lib/model/point/raw_items.h"
+#include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"
 #include "support/random.h"
@@ -235,6 +236,34 @@ TEST(LazWriter, AddsTheCompressorRecordAfterTheOthers) {
   expected.put<uint16_t>(2, 0).put<uint8_t>(3, 3).put<uint16_t>(1).put<uint32_t>(0, 50000);
   expected.put<int64_t>(-1, -1).put<uint16_t>(2, 6, 20, 2, 7, 8, 2);
   EXPECT_EQ(record, expected);
+}
+
+TEST(LazWriter, RefusesCompressionThatThePointFormatCannotHave) {
+  struct Case {
+    uint8_t point_type;
+    LASwriteOptions options;
+    const char* message;
+  };
+  const Case cases[] = {
+      {6,
+       {.compressor = Compressor::kPointwiseChunked},
+       "ERROR: point type 6 requires using \"native LAS 1.4 extension\" of Quenza\n"},
+      {8,
+       {.compressor = Compressor::kPointwise},
+       "ERROR: point type 8 requires using \"native LAS 1.4 extension\" of Quenza\n"},
+      {1,
+       {.compressor = Compressor::kPointwiseChunked, .chunk_size = 0},
+       "ERROR: adaptive chunking is depricated for point type 1.\n"
+       "       only available for new LAS 1.4 point types 6 or higher.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    MemoryByteStreamOut out;
+    LASwriterLAS writer;
+    const LASheader header = header_for(c.point_type);
+    EXPECT_EQ(messages_of([&] { EXPECT_FALSE(writer.open(out, header, c.options)); }), c.message);
+    EXPECT_EQ(out.tell(), 0);
+  }
 }
 
 TEST(LazWriter, ExtendedRecordsFollowTheChunkTable) {
