@@ -14,7 +14,7 @@ using FuzzEntry = void (*)(std::span<const uint8_t> data);
 
 // A LAS file, read through from memory and seeked in.
 void fuzz_las(std::span<const uint8_t> data);
-// The same for a LAZ file, also read with only some of the layers wanted.
+// The same for a LAZ file, of LAS 1.4 points also read with only some of the layers wanted.
 void fuzz_laz(std::span<const uint8_t> data);
 // The other formats, each read from a file of its extension as the programs read it. For BIL the
 // bytes before the first zero byte are the .hdr file, the others the .bil file; text and PLY are

@@ -29,16 +29,18 @@ int64_t drain(LASreader& reader) {
   return delivered;
 }
 
-void read_las(std::span<const uint8_t> data, uint32_t decompression_mask) {
+// Whether the points are of the LAS 1.4 kinds, whose layers a mask may pass over.
+bool read_las(std::span<const uint8_t> data, uint32_t decompression_mask) {
   LASreaderLAS reader;
   LASreadOptions options;
   options.decompression_mask = decompression_mask;
-  if (!reader.open(std::make_unique<MemoryByteStreamIn>(data), options)) return;
+  if (!reader.open(std::make_unique<MemoryByteStreamIn>(data), options)) return false;
   const int64_t delivered = drain(reader);
   // Points that end early must end with an error, never silently.
   if (delivered < kMostPointsPerPass && delivered < reader.point_count && !reader.failed()) {
     std::abort();
   }
+  return reader.point.extended_point_type;
 }
 
 // A folder of this process's own, for inputs that are read by their file names.
@@ -83,9 +85,8 @@ void read_file_named(std::span<const uint8_t> data, const std::string& name,
 void fuzz_las(std::span<const uint8_t> data) { read_las(data, LAYER_ALL); }
 
 void fuzz_laz(std::span<const uint8_t> data) {
-  read_las(data, LAYER_ALL);
   // Layered data skips the layers that are not wanted.
-  read_las(data, LAYER_Z | LAYER_GPS_TIME);
+  if (read_las(data, LAYER_ALL)) read_las(data, LAYER_Z | LAYER_GPS_TIME);
 }
 
 void fuzz_text(std::span<const uint8_t> data) {
