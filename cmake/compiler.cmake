@@ -22,3 +22,11 @@ if(QUORVEL_SANITIZE)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(${sanitizers})
 endif()
+
+if(QUORVEL_FUZZ)
+  # Every layer gets the coverage that guides the fuzzer; only its programs link the fuzzer.
+  set(fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
+  add_compile_options(${fuzz_sanitizers} -fsanitize=fuzzer-no-link -O1 -g -fno-omit-frame-pointer)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  add_link_options(${fuzz_sanitizers})
+endif()

@@ -3,6 +3,7 @@
 
 BUILD_PACKAGES=(g++ cmake make)
 TEST_PACKAGES=(libgtest-dev libgmock-dev gdal-bin gzip zip unzip p7zip-full)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Installs those of the Debian packages that are missing, and says which. Elsewhere it only names
 # them.

@@ -67,6 +67,8 @@ bool LASreaderPLY::open(std::unique_ptr<ByteStreamIn> stream,
   }
   if (!scan_header(false)) return fail();
   if (point_count <= 0) return fail("ERROR: PLY file holds no vertices\n");
+  // Binary vertices of no bytes would be points without end.
+  if (binary_order_ && properties_.empty()) return fail("ERROR: PLY vertex has no properties\n");
   const int64_t count = point_count;
 
   parse_string_.clear();

@@ -18,11 +18,14 @@ int out_of_memory() {
   return kExitFailure;
 }
 
-// What a program printed on the standard output must have reached it, or the run failed.
+// What a program printed on the standard output must have reached it, or the run failed. So must
+// its messages, such as the commands of a dry run; where they are lost, only the exit code tells.
 int after_standard_output(int exit_code) {
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exit_code;
-  std::fputs("ERROR: cannot write to the standard output\n", stderr);
-  return kExitFailure;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("ERROR: cannot write to the standard output\n", stderr);
+    return kExitFailure;
+  }
+  return std::ferror(stderr) == 0 ? exit_code : kExitFailure;
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ inline constexpr int kExitFailure = 1;
 using Program = int (*)(const std::string& invocation_name, Arguments arguments);
 
 // All that a `main` does. A leading en dash, which word processors make of '-', becomes '-' again,
-// and a failed allocation ends the program with an error.
+// a failed allocation ends the program with an error, and so does a standard output that could not
+// take all that was printed to it.
 int run_program(int argc, char** argv, Program program);
 
 void print_banner(const char* program_name);

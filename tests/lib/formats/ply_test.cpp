@@ -110,6 +110,9 @@ TEST(Ply, UnsupportedHeadersAreRefused) {
       {"ply\nformat ascii 1.0\nelement vertex 1\nproperty int x\nend_header\n1\n", "int x"},
       {"ply\nformat binary_middle_endian 1.0\nend_header\n", "binary_middle_endian"},
       {"plx\n", ""},
+      // Vertices of no bytes would never end.
+      {"ply\nformat binary_little_endian 1.0\nelement vertex 1000000000000\nend_header\n",
+       "ERROR: PLY vertex has no properties\n"},
   };
   for (const auto& [text, message] : cases) {
     write_file("p.ply", text);

@@ -76,6 +76,9 @@ bool LASindex::read(ByteStreamIn& stream) {
     }
     spatial_->mark_leaf_cell(static_cast<uint32_t>(cell));
   }
+  // Without cells the index holds no points: a leaf at the root keeps a query from listing every
+  // empty cell of the deepest level, which a few bytes could make a billion.
+  if (listed.empty()) spatial_->mark_leaf_cell(0);
   return true;
 }
 

@@ -89,11 +89,15 @@ bool PointRecordReader::read_record() {
     return true;
   } catch (const EndOfData&) {
     last_error_ = format_text("end-of-file during chunk with index %u", current_chunk_);
+    abandon_chunk();
     return false;
   } catch (const CorruptData&) {
+    abandon_chunk();
     return fail_corrupt();
   }
 }
+
+void PointRecordReader::abandon_chunk() { chunk_count_ = points_in_chunk_; }
 
 void PointRecordReader::read_first_point() {
   stream_->read_bytes(record_);
@@ -230,6 +234,7 @@ bool PointRecordReader::seek(int64_t current, int64_t target) {
     return true;
   } catch (const EndOfData&) {
     last_error_ = format_text("end-of-file during chunk with index %u", current_chunk_);
+    abandon_chunk();
     return false;
   }
 }

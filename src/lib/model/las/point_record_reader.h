@@ -49,6 +49,8 @@ class PointRecordReader {
   // One point into `record_`. Throws on damaged data.
   bool read_record();
   bool begin_chunk();
+  // After a throw the decoder is in no state to go on: the next read begins another chunk.
+  void abandon_chunk();
   // Makes the chunk current; `reposition` moves the stream to its start.
   void begin_chunk_at(uint32_t chunk, bool reposition);
   void read_first_point();

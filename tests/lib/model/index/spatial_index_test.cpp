@@ -6,6 +6,7 @@
 #include <map>
 
 #include "lib/model/index/index_bytes.h"
+#include "lib/model/index/spatial_index.h"
 #include "lib/model/las/hand_made_las.h"
 #include "lib/model/las/las_reader.h"
 #include "lib/model/open/input_opener.h"
@@ -246,6 +247,18 @@ TEST(SpatialIndexName, ReplacesTheLastCharactersByTheCaseOfTheFileName) {
   for (const auto& [point_file, index_file] : cases) {
     EXPECT_EQ(LASindex::file_name_for(point_file), index_file);
   }
+}
+
+// A tree of the deepest levels but without a cell lists no empty cells: a few bytes would make it
+// list a billion.
+TEST(SpatialIndexEmpty, QueryReachesNoCellBelowTheRoot) {
+  const Bytes bytes = index_bytes(LASquadtree::kMostLevels, {0, 1024, 0, 1024}, {});
+  MemoryByteStreamIn stream(bytes);
+  LASindex index;
+  ASSERT_TRUE(index.read(stream));
+  EXPECT_FALSE(index.query_rectangle(-1e30, -1e30, 1e30, 1e30));
+  EXPECT_LE(index.cells(), 1U);
+  EXPECT_EQ(index.next_point(0), std::nullopt);
 }
 
 TEST(SpatialIndexInside, AFileIsFoundAfterItsPoints) {
