@@ -4,11 +4,6 @@
 #include <bit>
 
 namespace quorvel {
-namespace {
-
-constexpr uint32_t kWidestClass = 32;
-
-}  // namespace
 
 ResidualCoder::ResidualCoder(RangeEncoder& encoder, uint32_t bits, uint32_t contexts,
                              uint32_t model_bits, uint32_t range)
@@ -62,16 +57,6 @@ void ResidualCoder::encode(int32_t prediction, int32_t value, uint32_t context) 
   write_residual(residual, class_models_[context]);
 }
 
-int32_t ResidualCoder::decode(int32_t prediction, uint32_t context) {
-  const uint32_t sum = static_cast<uint32_t>(prediction) +
-                       static_cast<uint32_t>(read_residual(class_models_[context]));
-  if (static_cast<int32_t>(sum) < 0) return static_cast<int32_t>(sum + residual_range_);
-  if (residual_range_ != 0 && sum >= residual_range_) {
-    return static_cast<int32_t>(sum - residual_range_);
-  }
-  return static_cast<int32_t>(sum);
-}
-
 void ResidualCoder::write_residual(int32_t residual, SymbolModel& class_model) {
   const auto c = static_cast<uint32_t>(residual);
   const uint32_t magnitude = residual <= 0 ? 0U - c : c - 1;
@@ -90,23 +75,6 @@ void ResidualCoder::write_residual(int32_t residual, SymbolModel& class_model) {
       encoder_->write_raw_bits(raw_bits, position & ((1U << raw_bits) - 1));
     }
   }
-}
-
-int32_t ResidualCoder::read_residual(SymbolModel& class_model) {
-  const uint32_t k = decoder_->decode_symbol(class_model);
-  last_class_ = k;
-  if (k == 0) return static_cast<int32_t>(decoder_->decode_bit(class_zero_model_));
-  if (k >= kWidestClass) return residual_min_;
-  uint32_t position = 0;
-  if (k <= model_bits_) {
-    position = decoder_->decode_symbol(position_models_[k]);
-  } else {
-    const uint32_t raw_bits = k - model_bits_;
-    position = decoder_->decode_symbol(position_models_[k]) << raw_bits |
-               decoder_->read_raw_bits(raw_bits);
-  }
-  const uint32_t half = 1U << (k - 1);
-  return static_cast<int32_t>(position >= half ? position + 1 : position - ((1U << k) - 1));
 }
 
 }  // namespace quorvel

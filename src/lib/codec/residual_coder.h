@@ -15,6 +15,7 @@ namespace quorvel {
 class ResidualCoder {
  public:
   static constexpr uint32_t kModelBits = 8;
+  static constexpr uint32_t kWidestClass = 32;
 
   // `range` 0 folds by 2^bits.
   ResidualCoder(RangeEncoder& encoder, uint32_t bits, uint32_t contexts,
@@ -28,6 +29,7 @@ class ResidualCoder {
   void start() { reset_models(); }
 
   void encode(int32_t prediction, int32_t value, uint32_t context = 0);
+  // Inline, with the residual read, as the inner loop of every codec.
   int32_t decode(int32_t prediction, uint32_t context = 0);
 
   // The class of the residual coded last, which codecs take as a context of later fields.
@@ -52,5 +54,32 @@ class ResidualCoder {
   BitModel class_zero_model_;
   std::vector<SymbolModel> position_models_;  // Entry k for class k >= 1; entry 0 is unused.
 };
+
+inline int32_t ResidualCoder::read_residual(SymbolModel& class_model) {
+  const uint32_t k = decoder_->decode_symbol(class_model);
+  last_class_ = k;
+  if (k == 0) return static_cast<int32_t>(decoder_->decode_bit(class_zero_model_));
+  if (k >= kWidestClass) return residual_min_;
+  uint32_t position = 0;
+  if (k <= model_bits_) {
+    position = decoder_->decode_symbol(position_models_[k]);
+  } else {
+    const uint32_t raw_bits = k - model_bits_;
+    position = decoder_->decode_symbol(position_models_[k]) << raw_bits |
+               decoder_->read_raw_bits(raw_bits);
+  }
+  const uint32_t half = 1U << (k - 1);
+  return static_cast<int32_t>(position >= half ? position + 1 : position - ((1U << k) - 1));
+}
+
+inline int32_t ResidualCoder::decode(int32_t prediction, uint32_t context) {
+  const uint32_t sum = static_cast<uint32_t>(prediction) +
+                       static_cast<uint32_t>(read_residual(class_models_[context]));
+  if (static_cast<int32_t>(sum) < 0) return static_cast<int32_t>(sum + residual_range_);
+  if (residual_range_ != 0 && sum >= residual_range_) {
+    return static_cast<int32_t>(sum - residual_range_);
+  }
+  return static_cast<int32_t>(sum);
+}
 
 }  // namespace quorvel
