@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -45,8 +46,12 @@ NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* resul
       result_file_(result_file) {
   const NeighborMode mode = options.neighbor_mode;
   if (is_two_ring(mode)) {
-    neighbors_min_ *= 4;
-    neighbors_max_ *= 4;
+    // A limit beyond a quarter of the range stays the largest, rather than wrapping to a small one.
+    const auto four_times = [](uint32_t limit) {
+      return limit > UINT32_MAX / 4 ? UINT32_MAX : limit * 4;
+    };
+    neighbors_min_ = four_times(neighbors_min_);
+    neighbors_max_ = four_times(neighbors_max_);
   }
   if (options.verbose) {
     if (mode == NeighborMode::kNearest) {

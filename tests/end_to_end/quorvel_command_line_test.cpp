@@ -78,6 +78,9 @@ TEST(QuorvelCommandLine, TheLastNeighbourOptionChoosesTheNeighbours) {
       {"-two_ring -nearest 15", "computing 15 nearest neighbors ... \n"},
       {"-nearest 15 -two_ring -neighbors_min 4 -neighbors_max 30",
        "computing full two-ring Voronoi neighbors from min 16 but max 120 nearest points ...\n"},
+      {"-two_ring -neighbors_max 1073741824",
+       "computing full two-ring Voronoi neighbors from min 100 but max 4294967295 nearest points "
+       "...\n"},
       {"-neighbors_min 40 -neighbors_max 60 -neighbors_min 30",
        "computing full one-ring Voronoi neighbors from min 30 but max 60 nearest points ...\n"},
   };
