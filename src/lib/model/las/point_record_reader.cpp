@@ -212,6 +212,8 @@ bool PointRecordReader::seek(int64_t current, int64_t target) {
     int64_t inside = target;
     if (varying_sizes()) {
       const auto after = std::ranges::upper_bound(table_.totals, target);
+      // Without the counts of a table there is no chunk to find the point in.
+      if (after == table_.totals.begin()) return false;
       chunk = static_cast<uint32_t>(after - table_.totals.begin() - 1);
       inside = target - table_.totals[chunk];
     } else if (chunk_size_ != kNoChunks) {
