@@ -4,22 +4,25 @@
 
 namespace quorvel {
 
-const std::vector<RawPoint>& DecodedCells::points_of(const TLQaccumulator& cell) {
+const DecodedCell& DecodedCells::get(const TLQaccumulator& cell) {
   if (const auto found = newer_.find(&cell); found != newer_.end()) return found->second;
   if (newer_points_ >= kGenerationPoints) {
     older_ = std::exchange(newer_, {});
     newer_points_ = 0;
   }
-  std::vector<RawPoint>& points = newer_[&cell];
+  DecodedCell& decoded = newer_[&cell];
   if (const auto found = older_.find(&cell); found != older_.end()) {
-    points = std::move(found->second);
+    decoded = std::move(found->second);
     older_.erase(found);
   } else {
-    points.reserve(cell.get_num_points());
-    cell.decode([&](const RawPoint& point) { points.push_back(point); });
+    decoded.points.reserve(cell.get_num_points());
+    cell.decode([&](const RawPoint& point) {
+      decoded.points.push_back(point);
+      decoded.box.add(point);
+    });
   }
-  newer_points_ += points.size();
-  return points;
+  newer_points_ += decoded.points.size();
+  return decoded;
 }
 
 }  // namespace quorvel

@@ -65,14 +65,10 @@ NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* resul
     }
   }
   constexpr size_t kFirstCapacity = 1024;
-  entries_.reserve(kFirstCapacity);
+  block_.points.reserve(kFirstCapacity);
 }
 
-void NeighborPhase::gather(const Sample& sample, const TLQaccumulator& cell) {
-  for (const RawPoint& point : decoded_.points_of(cell)) {
-    entries_.push_back(entry_of(sample.raw, point));
-  }
-}
+void NeighborPhase::gather(const TLQaccumulator& cell) { block_.add(decoded_.get(cell)); }
 
 void NeighborPhase::measure(const Sample& sample, const LASscaleOffset& scaling,
                             const std::string& prefix) {
@@ -81,7 +77,7 @@ void NeighborPhase::measure(const Sample& sample, const LASscaleOffset& scaling,
 }
 
 bool NeighborPhase::select_neighbors(const Sample& sample, const LASscaleOffset& scaling) {
-  size_t count = entries_.size();
+  size_t count = block_.points.size();
   const bool nearest = options_.neighbor_mode == NeighborMode::kNearest;
   const size_t most = nearest ? options_.nearest : neighbors_max_;
   if (count < neighbors_min_ && !(!nearest && count > most)) {
@@ -94,7 +90,10 @@ bool NeighborPhase::select_neighbors(const Sample& sample, const LASscaleOffset&
   }
   if (count > most) {
     count = most;
-    sort_neighbors(entries_, count);
+    nearest_.select(sample.raw, block_, count, entries_);
+  } else {
+    entries_.clear();
+    for (const RawPoint& point : block_.points) entries_.push_back(entry_of(sample.raw, point));
   }
   const Triple scale = scaling.scale_factors();
   vertex_x_.resize(count + 1);

@@ -27,13 +27,13 @@ TEST(DecodedCells, GivesEachCellsPointsWhateverItKeeps) {
   for (int pass = 0; pass < 3; ++pass) {
     for (size_t cell = 0; cell + 2 < cells.size(); ++cell) {
       for (size_t beside = cell; beside < cell + 3; ++beside) {
-        ASSERT_EQ(decoded.points_of(cells[beside]), added[beside]) << beside;
+        ASSERT_EQ(decoded.get(cells[beside]).points, added[beside]) << beside;
       }
     }
   }
   for (int visit = 0; visit < 500; ++visit) {
     const size_t cell = random() % cells.size();
-    ASSERT_EQ(decoded.points_of(cells[cell]), added[cell]) << cell;
+    ASSERT_EQ(decoded.get(cells[cell]).points, added[cell]) << cell;
   }
 }
 
