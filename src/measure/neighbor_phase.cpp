@@ -8,6 +8,7 @@
 
 #include "lib/model/stream/file_byte_stream.h"
 #include "lib/platform/text.h"
+#include "measure/number_text.h"
 #include "measure/ring_collectors.h"
 
 namespace quorvel {
@@ -200,11 +201,21 @@ void NeighborPhase::finish_sample(const Sample& sample, const LASscaleOffset& sc
 
   if (details && options_.neighbor_file_base) write_neighbor_file(sample, scaling);
   if (result_file_) {
-    result_file_->write_text(prefix);
-    result_file_->print(" %g %g %g %g %g %g %g %.4f %.4f %.4f %.4f %zu\n", plane.normal[0],
-                        plane.normal[1], plane.normal[2], plane.d, plane.values[0], plane.values[1],
-                        plane.values[2], plane.offset[0], plane.offset[1], plane.offset[2],
-                        plane.distance, selected_.size());
+    // Each number as " %g" and then " %.4f", of the float widened to double as printf would.
+    line_ = prefix;
+    for (const float value : {plane.normal[0], plane.normal[1], plane.normal[2], plane.d,
+                              plane.values[0], plane.values[1], plane.values[2]}) {
+      line_ += ' ';
+      append_general(line_, value);
+    }
+    for (const float value : {plane.offset[0], plane.offset[1], plane.offset[2], plane.distance}) {
+      line_ += ' ';
+      append_fixed(line_, value, 4);
+    }
+    line_ += ' ';
+    append_count(line_, selected_.size());
+    line_ += '\n';
+    result_file_->write_text(line_);
   }
   ++check_points_;
   distance_sum_ += plane.distance;

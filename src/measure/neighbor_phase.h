@@ -101,6 +101,8 @@ class NeighborPhase {
   std::vector<TINcorner> ring_triangles_;
   Triangulation tin_;
 
+  std::string line_;  // Of the result file, reused.
+
   uint32_t samples_ = 0;
   uint32_t check_points_ = 0;
   double distance_sum_ = 0;

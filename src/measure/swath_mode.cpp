@@ -279,11 +279,7 @@ bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LA
       const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(Cell{col, row});
       return index ? &overlap.accumulators[*index] : nullptr;
     });
-    const std::string prefix =
-        result_file
-            ? format_text("%.2f %.2f %.2f ", scaling.to_world(kX, sample.raw[0]),
-                          scaling.to_world(kY, sample.raw[1]), scaling.to_world(kZ, sample.raw[2]))
-            : std::string();
+    const std::string prefix = result_file ? world_text(scaling, sample.raw) : std::string();
     phase.measure(sample, scaling, prefix);
   });
   phase.print_summary(lap());
