@@ -182,6 +182,7 @@ std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, SampleRaster& 
     return false;
   };
   // Points come in scan order, so most lie in the cell of the point before, whose lookups hold.
+  // The rasters share their grid: the cell found in the first serves them all.
   constexpr uint32_t kNoSample = UINT32_MAX;
   std::optional<Cell> last_cell;
   uint32_t last_accumulator = kNoSample;  // Of the last cell.
@@ -199,16 +200,16 @@ std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, SampleRaster& 
     }
     last_cell = cell;
     last_accumulator = kNoSample;
-    if (!samples.has_sample_for(point)) continue;
-    if (const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(point)) {
+    if (!samples.has_sample_in(*cell)) continue;
+    if (const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(*cell)) {
       if (!add_to(*index, raw)) return std::nullopt;
       last_accumulator = *index;
     } else {
       last_accumulator = static_cast<uint32_t>(overlap.accumulators.size());
-      if (!overlap.accumulator_of_cell.set(point, last_accumulator)) return std::nullopt;
+      if (!overlap.accumulator_of_cell.set(*cell, point, last_accumulator)) return std::nullopt;
       overlap.accumulators.emplace_back(raw);
     }
-    if (!overlap.cells.add(point)) return std::nullopt;
+    if (!overlap.cells.add(*cell, point)) return std::nullopt;
     ++overlap.overlap_points;
   }
   input_failed_ |= strip.failed();
