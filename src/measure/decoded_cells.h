@@ -34,14 +34,24 @@ struct DecodedCell {
 // its cells decoded. The cells used most recently are kept, up to a bound on their points.
 class DecodedCells {
  public:
+  // The fewest points that a generation holds.
+  static constexpr size_t kLeastGenerationPoints = size_t{1} << 19;
+
+  // Points for a generation that keeps the cells of the three rows that one row of samples
+  // reaches, from the points of a row of the passes and all their points. Within bounds: a
+  // generation holds more than the least only up to an eighth of all the points.
+  static size_t generation_for(uint64_t points_per_row, uint64_t points);
+
+  explicit DecodedCells(size_t generation_points = kLeastGenerationPoints)
+      : generation_points_(generation_points) {}
+
   // Valid until the next call. The accumulator must not change while this object lives.
   const DecodedCell& get(const TLQaccumulator& cell);
 
  private:
-  // Points that each of the two generations may hold.
-  static constexpr size_t kGenerationPoints = size_t{1} << 19;
-
   using Generation = std::unordered_map<const TLQaccumulator*, DecodedCell>;
+
+  size_t generation_points_;  // That each of the two generations may hold.
 
   // A cell used again moves from the older generation to the newer; when the newer is full, it
   // becomes the older one and what was older is dropped.

@@ -40,11 +40,13 @@ constexpr std::array<PlaneSkip, 5> kPlaneSkips{{
 
 }  // namespace
 
-NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file)
+NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file,
+                             size_t decoded_points)
     : options_(options),
       neighbors_min_(options.neighbors_min),
       neighbors_max_(options.neighbors_max),
-      result_file_(result_file) {
+      result_file_(result_file),
+      decoded_(decoded_points) {
   const NeighborMode mode = options.neighbor_mode;
   if (is_two_ring(mode)) {
     // A limit beyond a quarter of the range stays the largest, rather than wrapping to a small one.

@@ -33,8 +33,10 @@ struct Sample {
 //   phase.measure(sample, scaling, prefix);
 class NeighborPhase {
  public:
-  // Prints what it will compute. `result_file` may be null; it must outlive the phase.
-  NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file);
+  // Prints what it will compute. `result_file` may be null; it must outlive the phase. The points
+  // of the other strip are decoded into generations of `decoded_points` each.
+  NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file,
+                size_t decoded_points = DecodedCells::kLeastGenerationPoints);
 
   // The points of the cells of the 3 x 3 block around the sample, in the order of the block.
   // `accumulator_at(col, row)` points to the accumulator of a cell, if there is one.

@@ -272,7 +272,12 @@ bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LA
                                   format_text("strip2: %s\n", strips_.second_name.c_str()),
                                   "x, y, z, Nx, Ny, Nz, D, L1, L2, L3, dVx, dVy, dVz, distance, "
                                   "num_neighbors\n"});
-  NeighborPhase phase(options_, result_file.get());
+  // The passes go along rows of the overlap.
+  const LASraster& cells = overlap.cells.raster();
+  const auto rows = static_cast<uint64_t>(int64_t{cells.max_row()} - cells.min_row() + 1);
+  const auto points = static_cast<uint64_t>(overlap.overlap_points);
+  NeighborPhase phase(options_, result_file.get(),
+                      DecodedCells::generation_for(points / rows, points));
   const LASscaleOffset& scaling = header.scale_offset();
   overlap.cells.for_each([&](Cell cell) {
     const Sample sample{cell.col, cell.row, samples.sample_at(cell).value_or(RawPoint{})};
