@@ -1,8 +1,10 @@
 #include "measure/nearest_selector.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <span>
+#include <utility>
 
 namespace quorvel {
 namespace {
@@ -42,12 +44,8 @@ bool NearestSelector::select_by_key(const RawPoint& sample, const NeighborBlock&
     bound_ = bound_ > UINT64_MAX / 2 ? UINT64_MAX : 2 * bound_ + 1;
   }
   const std::span<Candidate> found(candidates_.data(), candidate_count_);
-  const auto by_key = [](const Candidate& a, const Candidate& b) { return a.key < b.key; };
-  if (found.size() > needed) {
-    std::ranges::nth_element(found, found.begin() + static_cast<ptrdiff_t>(needed), by_key);
-  }
+  sort_by_key(found);
   const std::span<Candidate> nearest = found.first(needed);
-  std::ranges::sort(nearest, by_key);
   widen_bound(nearest.back().key);
   const bool tie_left_out = found.size() > needed && found[needed].key == nearest.back().key;
   return !tie_left_out && std::ranges::adjacent_find(nearest, std::ranges::equal_to{},
@@ -72,6 +70,28 @@ bool NearestSelector::gather_candidates(const RawPoint& sample, const NeighborBl
   }
   candidate_count_ = found;
   return found >= needed;
+}
+
+// A byte of the keys at a time, the lowest first, which compares nothing: the comparisons of a
+// sort mispredict about every other time, and cost more than the passes.
+void NearestSelector::sort_by_key(std::span<Candidate> candidates) {
+  constexpr uint32_t kDigitBits = 8, kDigits = 1U << kDigitBits;
+  uint64_t bits_used = 0;
+  for (const Candidate& candidate : candidates) bits_used |= candidate.key;
+  sorted_.resize(candidates.size());
+  std::span<Candidate> from = candidates, to = sorted_;
+  for (uint32_t shift = 0; shift < 64 && bits_used >> shift != 0; shift += kDigitBits) {
+    const auto digit = [&](const Candidate& candidate) {
+      return static_cast<size_t>(candidate.key >> shift & (kDigits - 1));
+    };
+    std::array<uint32_t, kDigits> place{};
+    for (const Candidate& candidate : from) ++place[digit(candidate)];
+    uint32_t before = 0;
+    for (uint32_t& count : place) before += std::exchange(count, before);
+    for (const Candidate& candidate : from) to[place[digit(candidate)]++] = candidate;
+    std::swap(from, to);
+  }
+  if (from.data() != candidates.data()) std::ranges::copy(from, candidates.begin());
 }
 
 // A quarter more keeps one pass enough for nearly every sample of a similar density; a pass that

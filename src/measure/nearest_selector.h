@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "measure/neighbor_block.h"
@@ -36,11 +37,14 @@ class NearestSelector {
   bool select_by_key(const RawPoint& sample, const NeighborBlock& block, size_t needed);
   // Puts every point of the block as far as it would be; true when that reaches `needed`.
   bool gather_candidates(const RawPoint& sample, const NeighborBlock& block, size_t needed);
+  // Ascending by key, keeping the order of equal keys.
+  void sort_by_key(std::span<Candidate> candidates);
   // The bound for the next sample, from the largest key needed now.
   void widen_bound(uint64_t largest_needed);
 
   std::vector<Candidate> candidates_;
   size_t candidate_count_ = 0;
+  std::vector<Candidate> sorted_;  // Room for the passes of a sort.
   std::vector<NeighborEntry> all_;
   uint64_t bound_ = UINT64_MAX;  // Keys up to it are candidates.
 };
