@@ -9,7 +9,7 @@
 namespace quorvel {
 namespace {
 
-// A point adds at most six code bits, so one control byte, and twelve data bytes.
+// A point adds at most six code bits, so one control byte, and twelve data bytes: room enough.
 constexpr size_t kMostBytesOfAPoint = 14;
 
 // The bytes that a difference takes: one, two or four.
