@@ -37,7 +37,7 @@ class SampleRaster {
     if (!raster_.cell_of(point, cell.col, cell.row)) return std::nullopt;
     return cell;
   }
-  bool has_sample_for(const LASpointRecord& point) { return raster_.get_point(point).has_value(); }
+  bool has_sample_in(Cell cell) { return raster_.get_cell(cell.col, cell.row).has_value(); }
   std::optional<RawPoint> sample_at(Cell cell);
   std::optional<int32_t> height_at(Cell cell);
   bool failed() const { return raster_.failed(); }
@@ -59,6 +59,11 @@ class NumberRaster {
   bool set(const LASpointRecord& point, uint32_t value) {
     raster_.set_current_value(static_cast<int32_t>(value), 0);
     return raster_.add_point(point);
+  }
+  // The same for a point whose cell the caller has found.
+  bool set(Cell cell, const LASpointRecord& point, uint32_t value) {
+    raster_.set_current_value(static_cast<int32_t>(value), 0);
+    return raster_.add_cell(cell.col, cell.row, point);
   }
   bool set(Cell cell, uint32_t value) { return raster_.set_cell(cell.col, cell.row, value); }
   bool failed() const { return raster_.failed(); }
@@ -84,6 +89,10 @@ class OccupancyRaster {
   static std::optional<OccupancyRaster> create(const RasterSetup& setup, const char* name);
 
   bool add(const LASpointRecord& point) { return raster_.add_point(point); }
+  // The same for a point whose cell the caller has found.
+  bool add(Cell cell, const LASpointRecord& point) {
+    return raster_.add_cell(cell.col, cell.row, point);
+  }
   bool clear(Cell cell) { return raster_.clear_cell(cell.col, cell.row); }
   bool failed() const { return raster_.failed(); }
 

@@ -8,6 +8,7 @@
 
 #include "lib/model/stream/file_byte_stream.h"
 #include "lib/platform/text.h"
+#include "measure/number_text.h"
 #include "measure/ring_collectors.h"
 
 namespace quorvel {
@@ -39,11 +40,13 @@ constexpr std::array<PlaneSkip, 5> kPlaneSkips{{
 
 }  // namespace
 
-NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file)
+NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file,
+                             size_t decoded_points)
     : options_(options),
       neighbors_min_(options.neighbors_min),
       neighbors_max_(options.neighbors_max),
-      result_file_(result_file) {
+      result_file_(result_file),
+      decoded_(decoded_points) {
   const NeighborMode mode = options.neighbor_mode;
   if (is_two_ring(mode)) {
     // A limit beyond a quarter of the range stays the largest, rather than wrapping to a small one.
@@ -65,14 +68,10 @@ NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* resul
     }
   }
   constexpr size_t kFirstCapacity = 1024;
-  entries_.reserve(kFirstCapacity);
+  block_.points.reserve(kFirstCapacity);
 }
 
-void NeighborPhase::gather(const Sample& sample, const TLQaccumulator& cell) {
-  for (const RawPoint& point : decoded_.points_of(cell)) {
-    entries_.push_back(entry_of(sample.raw, point));
-  }
-}
+void NeighborPhase::gather(const TLQaccumulator& cell) { block_.add(decoded_.get(cell)); }
 
 void NeighborPhase::measure(const Sample& sample, const LASscaleOffset& scaling,
                             const std::string& prefix) {
@@ -81,7 +80,7 @@ void NeighborPhase::measure(const Sample& sample, const LASscaleOffset& scaling,
 }
 
 bool NeighborPhase::select_neighbors(const Sample& sample, const LASscaleOffset& scaling) {
-  size_t count = entries_.size();
+  size_t count = block_.points.size();
   const bool nearest = options_.neighbor_mode == NeighborMode::kNearest;
   const size_t most = nearest ? options_.nearest : neighbors_max_;
   if (count < neighbors_min_ && !(!nearest && count > most)) {
@@ -94,7 +93,10 @@ bool NeighborPhase::select_neighbors(const Sample& sample, const LASscaleOffset&
   }
   if (count > most) {
     count = most;
-    sort_neighbors(entries_, count);
+    nearest_.select(sample.raw, block_, count, entries_);
+  } else {
+    entries_.clear();
+    for (const RawPoint& point : block_.points) entries_.push_back(entry_of(sample.raw, point));
   }
   const Triple scale = scaling.scale_factors();
   vertex_x_.resize(count + 1);
@@ -201,11 +203,21 @@ void NeighborPhase::finish_sample(const Sample& sample, const LASscaleOffset& sc
 
   if (details && options_.neighbor_file_base) write_neighbor_file(sample, scaling);
   if (result_file_) {
-    result_file_->write_text(prefix);
-    result_file_->print(" %g %g %g %g %g %g %g %.4f %.4f %.4f %.4f %zu\n", plane.normal[0],
-                        plane.normal[1], plane.normal[2], plane.d, plane.values[0], plane.values[1],
-                        plane.values[2], plane.offset[0], plane.offset[1], plane.offset[2],
-                        plane.distance, selected_.size());
+    // Each number as " %g" and then " %.4f", of the float widened to double as printf would.
+    line_ = prefix;
+    for (const float value : {plane.normal[0], plane.normal[1], plane.normal[2], plane.d,
+                              plane.values[0], plane.values[1], plane.values[2]}) {
+      line_ += ' ';
+      append_general(line_, value);
+    }
+    for (const float value : {plane.offset[0], plane.offset[1], plane.offset[2], plane.distance}) {
+      line_ += ' ';
+      append_fixed(line_, value, 4);
+    }
+    line_ += ' ';
+    append_count(line_, selected_.size());
+    line_ += '\n';
+    result_file_->write_text(line_);
   }
   ++check_points_;
   distance_sum_ += plane.distance;

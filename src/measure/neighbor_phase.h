@@ -11,6 +11,8 @@
 #include "measure/cell_block.h"
 #include "measure/decoded_cells.h"
 #include "measure/measure_options.h"
+#include "measure/nearest_selector.h"
+#include "measure/neighbor_block.h"
 #include "measure/neighbor_entry.h"
 #include "measure/plane_fit.h"
 #include "measure/tlq_accumulator.h"
@@ -31,18 +33,19 @@ struct Sample {
 //   phase.measure(sample, scaling, prefix);
 class NeighborPhase {
  public:
-  // Prints what it will compute. `result_file` may be null; it must outlive the phase.
-  NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file);
+  // Prints what it will compute. `result_file` may be null; it must outlive the phase. The points
+  // of the other strip are decoded into generations of `decoded_points` each.
+  NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file,
+                size_t decoded_points = DecodedCells::kLeastGenerationPoints);
 
-  // The points of the cells of the 3 x 3 block around the sample, in the order of the block, each
-  // relative to the sample. `accumulator_at(col, row)` points to the accumulator of a cell, if
-  // there is one.
+  // The points of the cells of the 3 x 3 block around the sample, in the order of the block.
+  // `accumulator_at(col, row)` points to the accumulator of a cell, if there is one.
   template <class AccumulatorAt>
   void gather_block(const Sample& sample, AccumulatorAt&& accumulator_at) {
-    entries_.clear();
+    block_.clear();
     for (const auto& [dc, dr] : kBlock) {
       if (const TLQaccumulator* cell = accumulator_at(sample.col + dc, sample.row + dr)) {
-        gather(sample, *cell);
+        gather(*cell);
       }
     }
   }
@@ -67,7 +70,7 @@ class NeighborPhase {
     std::array<uint32_t, 5> by_plane{};  // By the plane test that refused them.
   };
 
-  void gather(const Sample& sample, const TLQaccumulator& cell);
+  void gather(const TLQaccumulator& cell);
   // True when `selected_` holds the neighbours; false when the sample was skipped and counted.
   bool select_neighbors(const Sample& sample, const LASscaleOffset& scaling);
   bool select_from_triangulation(const Sample& sample, size_t count);
@@ -85,6 +88,9 @@ class NeighborPhase {
   ByteStreamOut* result_file_;
 
   DecodedCells decoded_;
+  NeighborBlock block_;
+  NearestSelector nearest_;
+  // The points of the block that may be selected, relative to the sample.
   std::vector<NeighborEntry> entries_;
   // The selected neighbours, scaled, and as raw differences.
   std::vector<Float3> selected_;
@@ -96,6 +102,8 @@ class NeighborPhase {
   std::vector<TINvertex> ring_;
   std::vector<TINcorner> ring_triangles_;
   Triangulation tin_;
+
+  std::string line_;  // Of the result file, reused.
 
   uint32_t samples_ = 0;
   uint32_t check_points_ = 0;

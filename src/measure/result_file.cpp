@@ -1,6 +1,7 @@
 #include "measure/result_file.h"
 
 #include "lib/platform/text.h"
+#include "measure/number_text.h"
 #include "measure/result_thinning.h"
 
 namespace quorvel {
@@ -15,6 +16,15 @@ std::unique_ptr<FileByteStreamOut> open_result_file(const MeasureOptions& option
   }
   for (const std::string& line : header_lines) file->write_text(line);
   return file;
+}
+
+std::string world_text(const LASscaleOffset& scaling, const RawPoint& raw) {
+  std::string text;
+  for (const Axis axis : kAxes) {
+    append_fixed(text, scaling.to_world(axis, raw[axis]), 2);
+    text += ' ';
+  }
+  return text;
 }
 
 bool close_result_file(const MeasureOptions& options, std::unique_ptr<FileByteStreamOut> file,

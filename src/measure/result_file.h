@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "lib/model/point/scale_offset.h"
 #include "lib/model/stream/file_byte_stream.h"
 #include "measure/measure_options.h"
+#include "measure/tlq_accumulator.h"
 
 namespace quorvel {
 
@@ -13,6 +15,9 @@ namespace quorvel {
 // asked for, or after a warning when it cannot be opened: the run goes on without it.
 std::unique_ptr<FileByteStreamOut> open_result_file(const MeasureOptions& options,
                                                     const std::vector<std::string>& header_lines);
+
+// The world coordinates of a sample as its result lines begin: "%.2f %.2f %.2f ".
+std::string world_text(const LASscaleOffset& scaling, const RawPoint& raw);
 
 // Closes it and thins it to `max_number` check points when that is fewer than it holds. False
 // after an error message.

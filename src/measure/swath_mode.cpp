@@ -182,6 +182,7 @@ std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, SampleRaster& 
     return false;
   };
   // Points come in scan order, so most lie in the cell of the point before, whose lookups hold.
+  // The rasters share their grid: the cell found in the first serves them all.
   constexpr uint32_t kNoSample = UINT32_MAX;
   std::optional<Cell> last_cell;
   uint32_t last_accumulator = kNoSample;  // Of the last cell.
@@ -199,16 +200,16 @@ std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, SampleRaster& 
     }
     last_cell = cell;
     last_accumulator = kNoSample;
-    if (!samples.has_sample_for(point)) continue;
-    if (const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(point)) {
+    if (!samples.has_sample_in(*cell)) continue;
+    if (const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(*cell)) {
       if (!add_to(*index, raw)) return std::nullopt;
       last_accumulator = *index;
     } else {
       last_accumulator = static_cast<uint32_t>(overlap.accumulators.size());
-      if (!overlap.accumulator_of_cell.set(point, last_accumulator)) return std::nullopt;
+      if (!overlap.accumulator_of_cell.set(*cell, point, last_accumulator)) return std::nullopt;
       overlap.accumulators.emplace_back(raw);
     }
-    if (!overlap.cells.add(point)) return std::nullopt;
+    if (!overlap.cells.add(*cell, point)) return std::nullopt;
     ++overlap.overlap_points;
   }
   input_failed_ |= strip.failed();
@@ -271,7 +272,12 @@ bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LA
                                   format_text("strip2: %s\n", strips_.second_name.c_str()),
                                   "x, y, z, Nx, Ny, Nz, D, L1, L2, L3, dVx, dVy, dVz, distance, "
                                   "num_neighbors\n"});
-  NeighborPhase phase(options_, result_file.get());
+  // The passes go along rows of the overlap.
+  const LASraster& cells = overlap.cells.raster();
+  const auto rows = static_cast<uint64_t>(int64_t{cells.max_row()} - cells.min_row() + 1);
+  const auto points = static_cast<uint64_t>(overlap.overlap_points);
+  NeighborPhase phase(options_, result_file.get(),
+                      DecodedCells::generation_for(points / rows, points));
   const LASscaleOffset& scaling = header.scale_offset();
   overlap.cells.for_each([&](Cell cell) {
     const Sample sample{cell.col, cell.row, samples.sample_at(cell).value_or(RawPoint{})};
@@ -279,11 +285,7 @@ bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LA
       const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(Cell{col, row});
       return index ? &overlap.accumulators[*index] : nullptr;
     });
-    const std::string prefix =
-        result_file
-            ? format_text("%.2f %.2f %.2f ", scaling.to_world(kX, sample.raw[0]),
-                          scaling.to_world(kY, sample.raw[1]), scaling.to_world(kZ, sample.raw[2]))
-            : std::string();
+    const std::string prefix = result_file ? world_text(scaling, sample.raw) : std::string();
     phase.measure(sample, scaling, prefix);
   });
   phase.print_summary(lap());

@@ -278,10 +278,8 @@ bool TileRun::measure_pairs(const LASheader& header) {
           return flightlines_[j].accumulator_at(Cell{col, row});
         });
         const std::string prefix =
-            result_file ? format_text("%u %u %.2f %.2f %.2f ", flightlines_[i].id,
-                                      flightlines_[j].id, scaling.to_world(kX, sample.raw[0]),
-                                      scaling.to_world(kY, sample.raw[1]),
-                                      scaling.to_world(kZ, sample.raw[2]))
+            result_file ? format_text("%u %u ", flightlines_[i].id, flightlines_[j].id) +
+                              world_text(scaling, sample.raw)
                         : std::string();
         phase.measure(sample, scaling, prefix);
       }

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "lib/model/stream/byte_order.h"
 #include "lib/platform/text.h"
 
 namespace quorvel {
 namespace {
 
-// Every point adds at most nine code bits, two control bytes and twelve data bytes.
+// A point adds at most six code bits, so one control byte, and twelve data bytes: room enough.
 constexpr size_t kMostBytesOfAPoint = 14;
 
 // The bytes that a difference takes: one, two or four.
@@ -29,37 +30,38 @@ bool TLQaccumulator::add_point(const RawPoint& point) {
     stream_.reserve(kGrowth);
     stream_.push_back(0);
   }
-  // The bytes of the point are counted first and the room made once: this runs for every point.
-  std::array<uint32_t, 3> differences{};
-  std::array<size_t, 3> sizes{};
-  size_t bytes = 0;
-  uint32_t code_bits = 0;
-  for (size_t axis = 0; axis < 3; ++axis) {
-    // Wraps as 32-bit two's complement, as decoding does.
-    differences[axis] = static_cast<uint32_t>(base_[axis]) - static_cast<uint32_t>(point[axis]);
-    sizes[axis] = size_of(static_cast<int32_t>(differences[axis]));
-    bytes += sizes[axis];
-    code_bits += sizes[axis] == 4 ? 1U : 2U;
-  }
-  if (control_bits_used_ + code_bits > 8) ++bytes;  // A new control byte.
-  make_room(bytes);
+  // This runs for every point: room for the most that a point takes is made once, every
+  // difference is stored in four bytes of which only its own stay, and the stream is cut back to
+  // what was written. The control state lives in locals meanwhile, as every byte written could
+  // otherwise alias it.
   size_t end = stream_.size();
-  stream_.resize(end + bytes);
+  make_room(kMostBytesOfAPoint);
+  stream_.resize(end + kMostBytesOfAPoint);
+  uint8_t* const bytes = stream_.data();
+  size_t control = control_offset_;
+  uint32_t bits_used = control_bits_used_;
   const auto push_code_bit = [&](bool bit) {
-    if (control_bits_used_ == 8) {
-      control_offset_ = static_cast<uint32_t>(end++);
-      control_bits_used_ = 0;
+    if (bits_used == 8) {
+      control = end;
+      bytes[end++] = 0;
+      bits_used = 0;
     }
-    if (bit) stream_[control_offset_] |= static_cast<uint8_t>(1U << control_bits_used_);
-    ++control_bits_used_;
+    bytes[control] |= static_cast<uint8_t>(uint32_t{bit} << bits_used);
+    ++bits_used;
   };
   for (size_t axis = 0; axis < 3; ++axis) {
-    push_code_bit(sizes[axis] != 4);
-    if (sizes[axis] != 4) push_code_bit(sizes[axis] == 1);
-    for (size_t i = 0; i < sizes[axis]; ++i) {
-      stream_[end++] = static_cast<uint8_t>(differences[axis] >> (8 * i));
-    }
+    // Wraps as 32-bit two's complement, as decoding does.
+    const uint32_t difference =
+        static_cast<uint32_t>(base_[axis]) - static_cast<uint32_t>(point[axis]);
+    const size_t size = size_of(static_cast<int32_t>(difference));
+    push_code_bit(size != 4);
+    if (size != 4) push_code_bit(size == 1);
+    store(bytes + end, difference);
+    end += size;
   }
+  stream_.resize(end);
+  control_offset_ = static_cast<uint32_t>(control);
+  control_bits_used_ = static_cast<uint8_t>(bits_used);
   ++count_;
   return true;
 }

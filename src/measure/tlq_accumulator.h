@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace quorvel {
@@ -48,34 +49,43 @@ class TLQaccumulator {
 template <class Visit>
 bool TLQaccumulator::decode(Visit&& visit) const {
   visit(base_);
+  const uint8_t* const bytes = stream_.data();
+  const size_t size = stream_.size();
   size_t cursor = 1;
-  uint8_t control = stream_.empty() ? 0 : stream_[0];
-  int bits_used = 0;
-  const auto read_bit = [&](bool& bit) {
+  uint32_t control = size == 0 ? 0 : bytes[0];
+  uint32_t bits_used = 0;
+  const auto read_bit = [&](uint32_t& bit) {
     if (bits_used == 8) {
-      if (cursor >= stream_.size()) return false;
-      control = stream_[cursor++];
+      if (cursor >= size) return false;
+      control = bytes[cursor++];
       bits_used = 0;
     }
-    bit = (control >> bits_used++ & 1) != 0;
+    bit = control >> bits_used++ & 1;
     return true;
   };
-  const auto read_value = [&](size_t size, int32_t& value) {
-    if (stream_.size() - cursor < size) return false;
-    uint32_t bits = 0;
-    for (size_t i = 0; i < size; ++i) bits |= uint32_t{stream_[cursor + i]} << (8 * i);
-    cursor += size;
-    const int shift = static_cast<int>(32 - 8 * size);
-    value = static_cast<int32_t>(bits << shift) >> shift;
+  // Four bytes are loaded whatever the width, as a loop over a width that varies from one
+  // difference to the next mispredicts; the shifts keep the width's own bytes.
+  const auto read_value = [&](uint32_t width, int32_t& value) {
+    const size_t left = size - cursor;
+    uint32_t data = 0;
+    if (left >= 4) {
+      std::memcpy(&data, bytes + cursor, 4);
+    } else {
+      if (left < width) return false;
+      for (size_t i = 0; i < left; ++i) data |= uint32_t{bytes[cursor + i]} << (8 * i);
+    }
+    cursor += width;
+    const uint32_t shift = 32 - 8 * width;
+    value = static_cast<int32_t>(data << shift) >> shift;
     return true;
   };
   for (uint32_t i = 1; i < count_; ++i) {
     RawPoint point;
     for (size_t axis = 0; axis < 3; ++axis) {
-      bool small = false, tiny = false;
-      if (!read_bit(small) || (small && !read_bit(tiny))) return false;
+      uint32_t small = 0, tiny = 0;
+      if (!read_bit(small) || (small != 0 && !read_bit(tiny))) return false;
       int32_t difference = 0;
-      if (!read_value(!small ? 4 : tiny ? 1 : 2, difference)) return false;
+      if (!read_value(small == 0 ? 4 : 2 - tiny, difference)) return false;
       point[axis] = static_cast<int32_t>(static_cast<uint32_t>(base_[axis]) -
                                          static_cast<uint32_t>(difference));
     }

@@ -71,10 +71,13 @@ bool LASraster::add_point(const LASpointRecord& point) {
 
 bool LASraster::add_cell(int32_t col, int32_t row, const LASpointRecord& point) {
   if (!get_tile(col, row, true)) return tile_error(col, row);
-  min_col_ = std::min(min_col_, col);
-  max_col_ = std::max(max_col_, col);
-  min_row_ = std::min(min_row_, row);
-  max_row_ = std::max(max_row_, row);
+  // Tested first: the range seldom grows, and this runs for every point.
+  if (col < min_col_ || col > max_col_ || row < min_row_ || row > max_row_) {
+    min_col_ = std::min(min_col_, col);
+    max_col_ = std::max(max_col_, col);
+    min_row_ = std::min(min_row_, row);
+    max_row_ = std::max(max_row_, row);
+  }
   RasterCell cell = cell_at(place_of(col, row).index);
   if (operation_.add(cell, point, state_)) tiles_[newest_].clean = false;
   return true;
@@ -167,14 +170,7 @@ double LASraster::get_cell_center_z(const LASpointRecord& point) const {
   return (std::floor(point.world(kZ) / state_.step[kZ]) + 0.5) * state_.step[kZ];
 }
 
-LASraster::Place LASraster::place_of(int32_t col, int32_t row) const {
-  const auto c = static_cast<uint32_t>(col), r = static_cast<uint32_t>(row);
-  constexpr auto kSize = static_cast<uint32_t>(kTileSize);
-  return {c / kSize - origin_tile_col_, r / kSize - origin_tile_row_,
-          (r % kSize) * kSize + c % kSize};
-}
-
-bool LASraster::get_tile(int32_t col, int32_t row, bool create) {
+bool LASraster::find_tile(int32_t col, int32_t row, bool create) {
   if (failed_) return false;
   if (tiles_.empty()) {
     if (!create) return false;

@@ -117,10 +117,23 @@ class LASraster {
     uint32_t index;               // Of the cell inside the tile.
   };
 
-  Place place_of(int32_t col, int32_t row) const;
+  Place place_of(int32_t col, int32_t row) const {
+    const auto c = static_cast<uint32_t>(col), r = static_cast<uint32_t>(row);
+    constexpr auto kSize = static_cast<uint32_t>(kTileSize);
+    return {c / kSize - origin_tile_col_, r / kSize - origin_tile_row_,
+            (r % kSize) * kSize + c % kSize};
+  }
   // Makes the tile of the cell the newest one in memory. False when there is none (and `create`
-  // is false) or a temporary file failed.
-  bool get_tile(int32_t col, int32_t row, bool create);
+  // is false) or a temporary file failed. Most cells lie in the tile of the cell before, which is
+  // answered here without a call.
+  bool get_tile(int32_t col, int32_t row, bool create) {
+    if (cache_valid_ && !failed_) {
+      const Place place = place_of(col, row);
+      if (place.tile_col == last_key_.first && place.tile_row == last_key_.second) return true;
+    }
+    return find_tile(col, row, create);
+  }
+  bool find_tile(int32_t col, int32_t row, bool create);
   void make_first_tile(int32_t col, int32_t row);
   uint32_t make_tile();
   bool bring_in(uint32_t tile);

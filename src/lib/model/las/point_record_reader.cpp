@@ -25,6 +25,7 @@ std::optional<int64_t> read_table_position(ByteStreamIn& stream) {
 
 bool PointRecordReader::setup(std::span<const LASitem> items, const QuenzaSetup* compression) {
   items_.assign(items.begin(), items.end());
+  unpacker_ = RecordUnpacker(items);
   offsets_ = item_offsets(items);
   record_.assign(record_size(items), 0);
   readers_.clear();
@@ -62,11 +63,11 @@ void PointRecordReader::init(ByteStreamIn& stream) {
 bool PointRecordReader::read(LASpointRecord& point) {
   if (compressed()) {
     if (!read_record()) return false;
-    unpack_record(items_, record_.data(), point);
+    unpacker_.unpack(record_.data(), point);
     return true;
   }
   try {
-    unpack_record(items_, stream_->take(record_.size()), point);
+    unpacker_.unpack(stream_->take(record_.size()), point);
     return true;
   } catch (const EndOfData&) {
     last_error_ = "end-of-file";

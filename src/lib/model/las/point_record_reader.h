@@ -11,6 +11,7 @@
 #include "lib/model/las/chunk_table.h"
 #include "lib/model/point/point_record.h"
 #include "lib/model/point/quenza_setup.h"
+#include "lib/model/point/raw_items.h"
 #include "lib/model/stream/byte_stream_in.h"
 
 namespace quorvel {
@@ -60,6 +61,7 @@ class PointRecordReader {
 
   uint32_t decompression_mask_;
   std::vector<LASitem> items_;
+  RecordUnpacker unpacker_;
   std::vector<size_t> offsets_;
   std::vector<uint8_t> record_;
   ByteStreamIn* stream_ = nullptr;

@@ -20,7 +20,60 @@ void copy_common_fields(const From& from, To& to) {
   to.gps_time = from.gps_time;
 }
 
+// Converts the items `Raw` in this order, then the rest item by item.
+template <class... Raw>
+void unpack_standard(std::span<const LASitem> rest, const uint8_t* record, LASpointRecord& point) {
+  size_t offset = 0;
+  ((Raw::read(record + offset, point), offset += Raw::kSize), ...);
+  if (!rest.empty()) unpack_record(rest, record + offset, point);
+}
+
+struct StandardLayout {
+  std::vector<LASitem::Type> types;
+  void (*unpack)(std::span<const LASitem>, const uint8_t*, LASpointRecord&);
+};
+
+// The items of the point formats 0 to 10, longest first where one begins another.
+const std::vector<StandardLayout>& standard_layouts() {
+  using enum LASitem::Type;
+  static const std::vector<StandardLayout> layouts{
+      {{POINT10, GPSTIME11, RGB12, WAVEPACKET13},
+       unpack_standard<RawPoint10, RawGpsTime11, RawRgb, RawWavepacket>},
+      {{POINT10, GPSTIME11, RGB12}, unpack_standard<RawPoint10, RawGpsTime11, RawRgb>},
+      {{POINT10, GPSTIME11, WAVEPACKET13},
+       unpack_standard<RawPoint10, RawGpsTime11, RawWavepacket>},
+      {{POINT10, GPSTIME11}, unpack_standard<RawPoint10, RawGpsTime11>},
+      {{POINT10, RGB12}, unpack_standard<RawPoint10, RawRgb>},
+      {{POINT10}, unpack_standard<RawPoint10>},
+      {{POINT14, RGBNIR14, WAVEPACKET14}, unpack_standard<RawPoint14, RawRgbNir14, RawWavepacket>},
+      {{POINT14, RGB14}, unpack_standard<RawPoint14, RawRgb>},
+      {{POINT14, RGBNIR14}, unpack_standard<RawPoint14, RawRgbNir14>},
+      {{POINT14, WAVEPACKET14}, unpack_standard<RawPoint14, RawWavepacket>},
+      {{POINT14}, unpack_standard<RawPoint14>},
+  };
+  return layouts;
+}
+
+bool begins_with(std::span<const LASitem> items, const std::vector<LASitem::Type>& types) {
+  return items.size() >= types.size() &&
+         std::ranges::equal(items.first(types.size()), types,
+                            [](const LASitem& item, LASitem::Type type) {
+                              return item.type == type && item.size == LASitem::standard_size(type);
+                            });
+}
+
 }  // namespace
+
+RecordUnpacker::RecordUnpacker(std::span<const LASitem> items)
+    : unpack_(unpack_standard<>), rest_(items.begin(), items.end()) {
+  for (const StandardLayout& layout : standard_layouts()) {
+    if (begins_with(items, layout.types)) {
+      unpack_ = layout.unpack;
+      rest_.erase(rest_.begin(), rest_.begin() + std::ssize(layout.types));
+      return;
+    }
+  }
+}
 
 void RawPoint14::read(const uint8_t* item, LASpointRecord& point) {
   const auto stored = load<Point14Item>(item);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "lib/model/point/point_record.h"
 #include "lib/model/stream/byte_order.h"
@@ -35,6 +36,8 @@ static_assert(sizeof(Point14Item) == LASitem::standard_size(LASitem::POINT14));
 // An item whose bytes the point holds as they are.
 template <auto Field, LASitem::Type Type>
 struct RawCopiedItem {
+  static constexpr size_t kSize = LASitem::standard_size(Type);
+
   static void read(const uint8_t* item, LASpointRecord& point) {
     std::memcpy(&(point.*Field), item, LASitem::standard_size(Type));
   }
@@ -49,6 +52,8 @@ using RawRgbNir14 = RawCopiedItem<&LASpointRecord::rgb, LASitem::RGBNIR14>;
 using RawWavepacket = RawCopiedItem<&LASpointRecord::wave_packet, LASitem::WAVEPACKET13>;
 
 struct RawPoint10 {
+  static constexpr size_t kSize = LASitem::standard_size(LASitem::POINT10);
+
   static void read(const uint8_t* item, LASpointRecord& point) {
     std::memcpy(static_cast<void*>(&point.legacy_fields()), item, sizeof(LegacyFields));
   }
@@ -58,6 +63,8 @@ struct RawPoint10 {
 };
 
 struct RawPoint14 {
+  static constexpr size_t kSize = LASitem::standard_size(LASitem::POINT14);
+
   static void read(const uint8_t* item, LASpointRecord& point);
   static void write(const LASpointRecord& point, uint8_t* item);
 };
@@ -105,6 +112,26 @@ inline void unpack_record(std::span<const LASitem> items, const uint8_t* record,
                           LASpointRecord& point) {
   for_each_raw_item(items, [&](auto raw, size_t offset) { raw.read(record + offset, point); });
 }
+
+// `unpack_record` for one layout, chosen once: reading calls it for every point. The items of the
+// standard point formats get a converter with their sizes fixed when it is compiled; what follows
+// them, and every other layout, goes item by item.
+class RecordUnpacker {
+ public:
+  // The items must be valid.
+  explicit RecordUnpacker(std::span<const LASitem> items = {});
+
+  // `record` must hold `record_size` of the items.
+  void unpack(const uint8_t* record, LASpointRecord& point) const { unpack_(rest_, record, point); }
+
+ private:
+  // Converts the standard items and hands what follows them in the record to the rest.
+  using Unpack = void (*)(std::span<const LASitem> rest, const uint8_t* record,
+                          LASpointRecord& point);
+
+  Unpack unpack_ = nullptr;
+  std::vector<LASitem> rest_;  // The items after those that `unpack_` converts itself.
+};
 
 inline void pack_record(std::span<const LASitem> items, const LASpointRecord& point,
                         uint8_t* record) {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "lib/model/point/header.h"
+#include "lib/model/point/quenza_setup.h"
 #include "lib/model/point/random.h"
 #include "lib/model/point/raw_items.h"
 #include "support/console.h"
@@ -161,6 +164,34 @@ TEST(Header, OffsetToPointDataFollowsTheRecords) {
   EXPECT_TRUE(header.delete_vlr({"a", 1}));
   EXPECT_EQ(header.vlrs[0].user_id, "c");
   EXPECT_EQ(header.offset_to_point_data(), 227U + 2 * 54 + 1);
+}
+
+// The converters chosen for a layout must give what converting item by item gives: for every
+// format, with and without extra bytes, and for a layout in no standard order.
+TEST(Layouts, UnpackingAsAWholeMatchesUnpackingItemByItem) {
+  std::vector<std::vector<LASitem>> layouts;
+  for (uint8_t type = 0; type <= 10; ++type) {
+    for (const int extra : {0, 7}) {
+      const uint16_t size = static_cast<uint16_t>(base_point_size(type) + extra);
+      layouts.push_back(*QuenzaSetup().setup_for_point_type(type, size));
+    }
+  }
+  layouts.push_back(
+      {{LASitem::POINT10, 20, 0}, {LASitem::RGB12, 6, 0}, {LASitem::GPSTIME11, 8, 0}});
+  std::mt19937 random(23);
+  for (const std::vector<LASitem>& items : layouts) {
+    LASpointRecord whole, by_item;
+    ASSERT_TRUE(whole.init_for_items(nullptr, items));
+    ASSERT_TRUE(by_item.init_for_items(nullptr, items));
+    const RecordUnpacker unpacker(items);
+    for (int round = 0; round < 20; ++round) {
+      std::vector<uint8_t> record(record_size(items));
+      for (uint8_t& byte : record) byte = static_cast<uint8_t>(random());
+      unpacker.unpack(record.data(), whole);
+      unpack_record(items, record.data(), by_item);
+      ASSERT_EQ(whole, by_item) << items.size() << " items of " << record.size() << " bytes";
+    }
+  }
 }
 
 TEST(ExtendedPoints, MirrorThemselvesInTheLegacyFields) {
