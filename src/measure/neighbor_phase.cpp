@@ -75,6 +75,7 @@ void NeighborPhase::gather(const TLQaccumulator& cell) { block_.add(decoded_.get
 
 void NeighborPhase::measure(const Sample& sample, const LASscaleOffset& scaling,
                             const std::string& prefix) {
+  if (ended_) return;
   if (select_neighbors(sample, scaling)) finish_sample(sample, scaling, prefix);
   ++samples_;
 }
@@ -132,7 +133,13 @@ bool NeighborPhase::select_from_triangulation(const Sample& sample, size_t count
   const auto sample_vertex = static_cast<TINvertex>(count);
 
   tin_.TINclean(count + kSpareTinPoints);
-  for (size_t i = 0; i < count; ++i) tin_.TINqueue_point(vertex_x_[i], vertex_y_[i]);
+  for (size_t i = 0; i < count; ++i) {
+    if (!tin_.TINqueue_point(vertex_x_[i], vertex_y_[i])) {
+      // The triangulation has said that it found no first triangle: the measurement ends failed.
+      ended_ = failed_ = true;
+      return false;
+    }
+  }
   // Only the one-ring of an inserted sample may leave out the points that cannot touch it.
   const bool triangulated =
       mode == NeighborMode::kOneRingVoronoi ? tin_.flush_around_origin() : tin_.TINflush_queue();

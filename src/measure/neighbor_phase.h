@@ -54,7 +54,8 @@ class NeighborPhase {
   void measure(const Sample& sample, const LASscaleOffset& scaling, const std::string& prefix);
 
   uint32_t check_points() const { return check_points_; }
-  // A neighbour file failed while it was written, after its message: the run ends failed.
+  // A neighbour file failed while it was written, or the neighbours of a sample gave no first
+  // triangle, after its message: the run ends failed. The latter measures no further sample.
   bool failed() const { return failed_; }
   // The samples measured so far; also the number of the next one.
   uint32_t samples() const { return samples_; }
@@ -110,6 +111,7 @@ class NeighborPhase {
   double distance_sum_ = 0;
   Skips skipped_;
   bool failed_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace quorvel

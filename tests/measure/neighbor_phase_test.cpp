@@ -15,6 +15,7 @@ namespace {
 struct Measured {
   uint32_t check_points;
   std::vector<std::string> lines;
+  bool failed;
 };
 
 Measured measure(const std::vector<RawPoint>& neighbours, const MeasureOptions& options) {
@@ -32,7 +33,7 @@ Measured measure(const std::vector<RawPoint>& neighbours, const MeasureOptions& 
     std::vector<std::string> lines;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return {phase.check_points(), lines};
+    return {phase.check_points(), lines, phase.failed()};
   }
 }
 
@@ -131,6 +132,20 @@ TEST(NeighborPhase, TakesOnlyTheNearestBeyondTheMaximum) {
   EXPECT_EQ(numbers_of(measure(points, options).lines.at(0))[11], 15);
   points.resize(14);
   EXPECT_EQ(measure(points, options).check_points, 0U) << "fewer than 25";
+}
+
+// Neighbours that all lie on one line give the triangulation no first triangle. Up to its limit
+// of waiting points that skips the sample; beyond it the run ends failed.
+TEST(NeighborPhase, EndsFailedWhenTenThousandNeighboursGiveNoTriangle) {
+  MeasureOptions options;
+  options.neighbors_max = 20'000;
+  for (const auto& [count, fails] : {std::pair{9'999, false}, std::pair{10'001, true}}) {
+    std::vector<RawPoint> in_line;
+    for (int i = 0; i < count; ++i) in_line.push_back({100 * (i - count / 2), 100, i});
+    const Measured measured = measure(in_line, options);
+    EXPECT_EQ(measured.check_points, 0U) << count;
+    EXPECT_EQ(measured.failed, fails) << count;
+  }
 }
 
 }  // namespace
