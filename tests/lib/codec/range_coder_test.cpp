@@ -29,14 +29,15 @@ TEST(BitModel, AdaptIntervalGrowsByAQuarterUpTo64) {
             (std::vector<uint32_t>{4, 5, 6, 7, 8, 10, 12, 15, 18, 22, 27, 33, 41, 51, 63, 64, 64}));
 }
 
-TEST(SymbolModel, OnlyDecodersOfManySymbolsKeepALookupTable) {
+TEST(SymbolModel, OnlyDecodersOfMoreThanTwoSymbolsKeepALookupTable) {
   struct Case {
     uint32_t symbols;
     bool decoder_side;
     uint32_t lookup_entries;
   };
-  for (const Case& c : {Case{2, true, 0}, Case{16, true, 0}, Case{17, true, 8}, Case{256, true, 64},
-                        Case{2048, true, 512}, Case{2048, false, 0}}) {
+  for (const Case& c :
+       {Case{2, true, 0}, Case{3, true, 16}, Case{16, true, 64}, Case{17, true, 128},
+        Case{256, true, 512}, Case{2048, true, 512}, Case{2048, false, 0}}) {
     SymbolModel model(c.symbols, c.decoder_side);
     model.reset();
     EXPECT_EQ(model.lookup_entries(), c.lookup_entries) << c.symbols;
