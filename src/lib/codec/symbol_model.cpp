@@ -58,16 +58,17 @@ void SymbolModel::rebuild() {
     sum += counts[k];
   }
   if (lookup_shift_ != 0) {
+    // Entry j holds the last symbol whose cumulative count lies below j << lookup_shift_: one
+    // less than the number of symbols in the parts of the range below j. They are counted
+    // without a branch, where filling the entries symbol by symbol mispredicts on every run.
     Entry* const lookup = tables_.data() + lookup_at();
-    // The cumulative counts rise, so that each symbol's entries follow those of the one before.
-    uint32_t filled = 0;
-    lookup[0] = 0;
-    for (uint32_t k = 1; k < num_symbols_; ++k) {
-      for (const uint32_t reached = cumulative[k] >> lookup_shift_; filled < reached;) {
-        lookup[++filled] = static_cast<Entry>(k - 1);
-      }
+    std::fill_n(lookup, lookup_entries_ + 2, Entry{0});
+    for (uint32_t k = 0; k < num_symbols_; ++k) ++lookup[(cumulative[k] >> lookup_shift_) + 1];
+    uint32_t below = 0;
+    for (uint32_t j = 1; j < lookup_entries_ + 2; ++j) {
+      below += lookup[j];
+      lookup[j] = static_cast<Entry>(below - 1);
     }
-    while (filled <= lookup_entries_) lookup[++filled] = static_cast<Entry>(num_symbols_ - 1);
   }
   adapt_interval_ = std::min((5 * adapt_interval_) >> 2, longest_adapt_interval(num_symbols_));
   adapt_countdown_ = adapt_interval_;
