@@ -22,7 +22,9 @@ class SymbolModel {
   // Called after each symbol.
   void count(uint32_t symbol) {
     ++tables_[counts_at() + symbol];
-    if (--adapt_countdown_ == 0) rebuild();
+    if (--adapt_countdown_ == 0) [[unlikely]] {
+      rebuild();
+    }
   }
 
   uint32_t num_symbols() const { return num_symbols_; }

@@ -63,7 +63,8 @@ struct Raw64 {
 };
 using Operation = std::variant<Bit, Symbol, Raw, Raw64>;
 
-constexpr std::array<uint32_t, 5> kSymbolCounts{2, 17, 100, 256, 2048};
+// Two symbols take one comparison; more take the lookup table, which for 2048 is at its largest.
+constexpr std::array<uint32_t, 7> kSymbolCounts{2, 3, 16, 17, 100, 256, 2048};
 
 std::vector<Operation> random_operations(size_t count, uint32_t seed) {
   Random random(seed);
