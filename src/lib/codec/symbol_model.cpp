@@ -10,6 +10,7 @@ namespace quorvel {
 namespace {
 
 constexpr uint32_t kMostCounted = 1U << SymbolModel::kLengthShift;
+// Two symbols take one comparison, cheaper than the division that the table needs.
 constexpr uint32_t kSymbolsWithoutLookup = 2;
 // The lookup table has four to eight entries for each symbol, so that most entries lead to one
 // symbol and the decoder seldom searches further. It is filled anew at every rebuild, which sets

@@ -7,7 +7,7 @@ namespace quorvel {
 
 // The adaptive distribution of 2 to 2048 symbols, as the range coder uses it: a cumulative
 // distribution scaled to 2^15, rebuilt after a growing number of symbols. A model of the decoding
-// side with more than 16 symbols keeps a table that narrows the search for a symbol.
+// side with more than two symbols keeps a table that narrows the search for a symbol.
 class SymbolModel {
  public:
   static constexpr uint32_t kMostSymbols = 2048;
