@@ -35,7 +35,9 @@ struct BitModel {
   // Called after each bit.
   void count(uint32_t bit) {
     if (bit == 0) ++zero_count;
-    if (--adapt_countdown == 0) rebuild();
+    if (--adapt_countdown == 0) [[unlikely]] {
+      rebuild();
+    }
   }
 };
 

@@ -51,6 +51,8 @@ class RangeDecoder {
     uint32_t high = length_;  // For the last symbol, which keeps the rest of the interval.
     length_ >>= SymbolModel::kLengthShift;
     if (model.has_lookup()) {
+      // The symbol is the last one whose cumulative count is at most the quotient, and it lies
+      // between the two entries of the quotient's part of the range.
       const uint32_t scaled = code_ / length_;
       const uint32_t entry = scaled >> model.lookup_shift();
       symbol = model.lookup(entry);
@@ -64,7 +66,8 @@ class RangeDecoder {
         }
       }
       low = model.cumulative(symbol) * length_;
-      if (symbol != model.highest_symbol()) high = model.cumulative(symbol + 1) * length_;
+      const uint32_t next = model.cumulative(symbol + 1) * length_;
+      if (symbol != model.highest_symbol()) high = next;
     } else {
       uint32_t end = model.num_symbols();
       uint32_t middle = end >> 1;

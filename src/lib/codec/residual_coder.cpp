@@ -43,7 +43,8 @@ ResidualCoder::ResidualCoder(RangeEncoder* encoder, RangeDecoder* decoder, uint3
 void ResidualCoder::reset_models() {
   for (SymbolModel& model : class_models_) model.reset();
   class_zero_model_.reset();
-  for (SymbolModel& model : position_models_) model.reset();
+  static_assert(kWidestClass < 64);
+  unreset_positions_ = ((uint64_t{1} << position_models_.size()) - 1) & ~uint64_t{1};
 }
 
 void ResidualCoder::encode(int32_t prediction, int32_t value, uint32_t context) {
@@ -68,10 +69,10 @@ void ResidualCoder::write_residual(int32_t residual, SymbolModel& class_model) {
   } else if (k < kWidestClass) {
     const uint32_t position = residual < 0 ? c + ((1U << k) - 1) : c - 1;
     if (k <= model_bits_) {
-      encoder_->encode_symbol(position_models_[k], position);
+      encoder_->encode_symbol(position_model(k), position);
     } else {
       const uint32_t raw_bits = k - model_bits_;
-      encoder_->encode_symbol(position_models_[k], position >> raw_bits);
+      encoder_->encode_symbol(position_model(k), position >> raw_bits);
       encoder_->write_raw_bits(raw_bits, position & ((1U << raw_bits) - 1));
     }
   }

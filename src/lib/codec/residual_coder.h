@@ -39,6 +39,15 @@ class ResidualCoder {
   ResidualCoder(RangeEncoder* encoder, RangeDecoder* decoder, uint32_t bits, uint32_t contexts,
                 uint32_t model_bits, uint32_t range);
   void reset_models();
+  // A chunk resets the model of a class when the class first occurs in it: most of the wide
+  // classes never do.
+  SymbolModel& position_model(uint32_t k) {
+    if ((unreset_positions_ >> k & 1) != 0) [[unlikely]] {
+      position_models_[k].reset();
+      unreset_positions_ &= ~(uint64_t{1} << k);
+    }
+    return position_models_[k];
+  }
   void write_residual(int32_t residual, SymbolModel& class_model);
   int32_t read_residual(SymbolModel& class_model);
 
@@ -53,6 +62,7 @@ class ResidualCoder {
   std::vector<SymbolModel> class_models_;  // One per context.
   BitModel class_zero_model_;
   std::vector<SymbolModel> position_models_;  // Entry k for class k >= 1; entry 0 is unused.
+  uint64_t unreset_positions_ = 0;            // Bit k for each of them not reset in this chunk.
 };
 
 inline int32_t ResidualCoder::read_residual(SymbolModel& class_model) {
@@ -62,11 +72,11 @@ inline int32_t ResidualCoder::read_residual(SymbolModel& class_model) {
   if (k >= kWidestClass) return residual_min_;
   uint32_t position = 0;
   if (k <= model_bits_) {
-    position = decoder_->decode_symbol(position_models_[k]);
+    position = decoder_->decode_symbol(position_model(k));
   } else {
     const uint32_t raw_bits = k - model_bits_;
-    position = decoder_->decode_symbol(position_models_[k]) << raw_bits |
-               decoder_->read_raw_bits(raw_bits);
+    position =
+        decoder_->decode_symbol(position_model(k)) << raw_bits | decoder_->read_raw_bits(raw_bits);
   }
   const uint32_t half = 1U << (k - 1);
   return static_cast<int32_t>(position >= half ? position + 1 : position - ((1U << k) - 1));

@@ -29,14 +29,15 @@ TEST(BitModel, AdaptIntervalGrowsByAQuarterUpTo64) {
             (std::vector<uint32_t>{4, 5, 6, 7, 8, 10, 12, 15, 18, 22, 27, 33, 41, 51, 63, 64, 64}));
 }
 
-TEST(SymbolModel, OnlyDecodersOfManySymbolsKeepALookupTable) {
+TEST(SymbolModel, OnlyDecodersOfMoreThanTwoSymbolsKeepALookupTable) {
   struct Case {
     uint32_t symbols;
     bool decoder_side;
     uint32_t lookup_entries;
   };
-  for (const Case& c : {Case{2, true, 0}, Case{16, true, 0}, Case{17, true, 8}, Case{256, true, 64},
-                        Case{2048, true, 512}, Case{2048, false, 0}}) {
+  for (const Case& c :
+       {Case{2, true, 0}, Case{3, true, 16}, Case{16, true, 64}, Case{17, true, 128},
+        Case{256, true, 512}, Case{2048, true, 512}, Case{2048, false, 0}}) {
     SymbolModel model(c.symbols, c.decoder_side);
     model.reset();
     EXPECT_EQ(model.lookup_entries(), c.lookup_entries) << c.symbols;
@@ -62,7 +63,8 @@ struct Raw64 {
 };
 using Operation = std::variant<Bit, Symbol, Raw, Raw64>;
 
-constexpr std::array<uint32_t, 5> kSymbolCounts{2, 17, 100, 256, 2048};
+// Two symbols take one comparison; more take the lookup table, which for 2048 is at its largest.
+constexpr std::array<uint32_t, 7> kSymbolCounts{2, 3, 16, 17, 100, 256, 2048};
 
 std::vector<Operation> random_operations(size_t count, uint32_t seed) {
   Random random(seed);
