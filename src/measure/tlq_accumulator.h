@@ -85,7 +85,8 @@ bool TLQaccumulator::decode(Visit&& visit) const {
       uint32_t small = 0, tiny = 0;
       if (!read_bit(small) || (small != 0 && !read_bit(tiny))) return false;
       int32_t difference = 0;
-      if (!read_value(small == 0 ? 4 : 2 - tiny, difference)) return false;
+      const uint32_t width = small == 0 ? 4 : tiny == 0 ? 2 : 1;
+      if (!read_value(width, difference)) return false;
       point[axis] = static_cast<int32_t>(static_cast<uint32_t>(base_[axis]) -
                                          static_cast<uint32_t>(difference));
     }
