@@ -3,8 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "lib/model/stream/byte_order.h"
 
 namespace quorvel {
 
@@ -69,7 +70,7 @@ bool TLQaccumulator::decode(Visit&& visit) const {
     const size_t left = size - cursor;
     uint32_t data = 0;
     if (left >= 4) {
-      std::memcpy(&data, bytes + cursor, 4);
+      data = load<uint32_t>(bytes + cursor);
     } else {
       if (left < width) return false;
       for (size_t i = 0; i < left; ++i) data |= uint32_t{bytes[cursor + i]} << (8 * i);

@@ -178,10 +178,9 @@ bool LASraster::find_tile(int32_t col, int32_t row, bool create) {
   }
   const Place place = place_of(col, row);
   const std::pair key{place.tile_col, place.tile_row};
-  if (key == last_key_) {
-    if (cache_valid_) return true;
-    if (!create) return false;
-  }
+  // `get_tile` has answered the tile of the cell before when it is in memory; when it is not, it
+  // was found missing.
+  if (key == last_key_ && !create) return false;
   last_key_ = key;
   cache_valid_ = false;
   const auto found = directory_.find(key_of(key.first, key.second));

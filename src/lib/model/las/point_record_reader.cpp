@@ -24,7 +24,6 @@ std::optional<int64_t> read_table_position(ByteStreamIn& stream) {
 }  // namespace
 
 bool PointRecordReader::setup(std::span<const LASitem> items, const QuenzaSetup* compression) {
-  items_.assign(items.begin(), items.end());
   unpacker_ = RecordUnpacker(items);
   offsets_ = item_offsets(items);
   record_.assign(record_size(items), 0);

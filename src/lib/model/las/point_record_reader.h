@@ -60,7 +60,6 @@ class PointRecordReader {
   uint32_t known_chunks() const { return static_cast<uint32_t>(table_.starts.size()); }
 
   uint32_t decompression_mask_;
-  std::vector<LASitem> items_;
   RecordUnpacker unpacker_;
   std::vector<size_t> offsets_;
   std::vector<uint8_t> record_;

@@ -39,10 +39,10 @@ struct RawCopiedItem {
   static constexpr size_t kSize = LASitem::standard_size(Type);
 
   static void read(const uint8_t* item, LASpointRecord& point) {
-    std::memcpy(&(point.*Field), item, LASitem::standard_size(Type));
+    std::memcpy(&(point.*Field), item, kSize);
   }
   static void write(const LASpointRecord& point, uint8_t* item) {
-    std::memcpy(item, &(point.*Field), LASitem::standard_size(Type));
+    std::memcpy(item, &(point.*Field), kSize);
   }
 };
 
