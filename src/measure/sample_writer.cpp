@@ -33,6 +33,7 @@ LASheader swath_sample_header(const LASheader& strip) {
   header.attribute_set = {};
   while (header.delete_vlr(kExtraBytes)) {
   }
+  std::erase_if(header.evlrs, [](const LASevlrRecord& evlr) { return evlr.is(kExtraBytes); });
   return header;
 }
 

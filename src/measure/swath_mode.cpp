@@ -73,9 +73,15 @@ RunEnd SwathRun::run() {
   if (!strips) return RunEnd::kFailedWithUsage;
   strips_ = std::move(*strips);
 
+  // Filters and transforms that count, thin or stamp begin anew with each strip.
+  inputs_.prepare_for(*strips_.first);
   std::optional<FirstStrip> first = draw_samples(*strips_.first);
   if (!first) return RunEnd::kFailed;
-  // Filters and transforms that count or thin begin anew with the second strip.
+  strips_.second = inputs_.write_on(std::move(strips_.second));
+  if (!strips_.second) {
+    report("ERROR: could not open lasreader for '%s'\n", strips_.second_name.c_str());
+    return RunEnd::kFailedWithUsage;
+  }
   inputs_.prepare_for(*strips_.second);
   std::optional<Overlap> overlap = gather_overlap(*strips_.second, first->samples);
   if (!overlap) return RunEnd::kFailed;
@@ -115,6 +121,8 @@ std::optional<Strips> SwathRun::open_on_common_grid() {
   strips.first_name = inputs_.file_name_at(0);
   strips.second_name = inputs_.file_name_at(1);
   for (std::unique_ptr<LASreader>* strip : {&strips.first, &strips.second}) {
+    // Strip 2 writes its points on once strip 1 is read, from its final opening.
+    if (strip == &strips.second) inputs_.defer_writing_on();
     *strip = inputs_.open();
     if (!*strip) {
       report("ERROR: could not open lasreader for '%s'\n", inputs_.current_file_name().c_str());

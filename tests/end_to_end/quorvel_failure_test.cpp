@@ -95,5 +95,35 @@ TEST(QuorvelFailure, ATileNeedsTwoToThirtyTwoFlightlines) {
                   "ERROR: over 32 different point source IDs in tile. too many.\nusage:\n"));
 }
 
+// Keeping the points in memory as they pass is invisible, whenever its reader ends.
+TEST(QuorvelFailure, StoringThePointsChangesNoResultAndNoError) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  ASSERT_EQ(run(kSurvey + "-strips 33 -length 100 -width 20 tile.las").exit_code, 0);
+  LASheader header;
+  header.set_offsets({500'100, 4'000'000, 0});
+  write_las("other.las", read_input("-i b.las").positions, header);
+  for (const char* command :
+       {"Quorvel -i a.las -i b.las -o r.txt", "Quorvel -i a.las -i other.las -o r.txt",
+        "Quorvel -i a.las -i missing.las -o r.txt", "Quorvel -i tile.las -o r.txt",
+        "Brendox -i a.las b.las other.las -dry", "Brendox -i a.las other.las"}) {
+    SCOPED_TRACE(command);
+    const std::string result_name = contains(command, "Brendox") ? "check_0000_0001.txt" : "r.txt";
+    // Each run leaves its result, if any, and takes away the one before.
+    const auto run_for_result = [&](const std::string& line) {
+      std::filesystem::remove(result_name);
+      const RunResult result = run(line);
+      return std::pair{result, std::filesystem::exists(result_name) ? read_text(result_name)
+                                                                    : std::string("none")};
+    };
+    const auto [plain, plain_result] = run_for_result(command);
+    const auto [stored, stored_result] = run_for_result(std::string(command) + " -stored");
+    EXPECT_EQ(stored.exit_code, plain.exit_code) << stored.err;
+    EXPECT_EQ(stored.err, plain.err);
+    EXPECT_EQ(stored.out, plain.out);
+    EXPECT_EQ(stored_result, plain_result);
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -16,11 +16,11 @@ constexpr int kClosed = -1;
 
 }  // namespace
 
-File::File(int descriptor, std::string name, Ownership ownership)
+File::File(int descriptor, std::string name, Ownership ownership, bool can_seek)
     : descriptor_(descriptor),
       name_(std::move(name)),
       ownership_(ownership),
-      can_seek_(ownership == Ownership::kOwned && ::lseek(descriptor, 0, SEEK_CUR) >= 0) {}
+      can_seek_(can_seek && ::lseek(descriptor, 0, SEEK_CUR) >= 0) {}
 
 File::File(File&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, kClosed)),
@@ -43,7 +43,7 @@ File::~File() { close(); }
 std::optional<File> File::open(const std::string& name, int flags) {
   const int descriptor = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   if (descriptor < 0) return std::nullopt;
-  return File(descriptor, name, Ownership::kOwned);
+  return File(descriptor, name, Ownership::kOwned, true);
 }
 
 std::optional<File> File::open_for_reading(const std::string& name) {
@@ -69,12 +69,19 @@ std::optional<File::Pipe> File::create_pipe() {
   std::array<int, 2> ends{};
   if (::pipe(ends.data()) != 0) return std::nullopt;
   for (const int end : ends) ::fcntl(end, F_SETFD, FD_CLOEXEC);
-  return Pipe{File(ends[0], "pipe", Ownership::kOwned), File(ends[1], "pipe", Ownership::kOwned)};
+  return Pipe{File(ends[0], "pipe", Ownership::kOwned, false),
+              File(ends[1], "pipe", Ownership::kOwned, false)};
 }
 
-File File::standard_input() { return {STDIN_FILENO, "stdin", Ownership::kBorrowed}; }
+File File::standard_input() { return {STDIN_FILENO, "stdin", Ownership::kBorrowed, false}; }
 
-File File::standard_output() { return {STDOUT_FILENO, "stdout", Ownership::kBorrowed}; }
+File File::standard_output(bool seek_if_regular) {
+  struct stat status {};
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  const bool seeks = seek_if_regular && ::fstat(STDOUT_FILENO, &status) == 0 &&
+                     S_ISREG(status.st_mode) && flags >= 0 && (flags & O_APPEND) == 0;
+  return {STDOUT_FILENO, "stdout", Ownership::kBorrowed, seeks};
+}
 
 std::optional<size_t> File::read(std::span<uint8_t> buffer) {
   while (true) {
@@ -104,6 +111,12 @@ std::optional<int64_t> File::size() const {
     return std::nullopt;
   }
   return status.st_size;
+}
+
+std::optional<int64_t> File::position() const {
+  const off_t position = can_seek_ ? ::lseek(descriptor_, 0, SEEK_CUR) : -1;
+  if (position < 0) return std::nullopt;
+  return position;
 }
 
 bool File::close() {

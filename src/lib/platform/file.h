@@ -22,9 +22,11 @@ class File {
   static std::optional<File> create_temporary(const std::string& name);
   static std::optional<Pipe> create_pipe();
 
-  // The standard streams never seek, whatever they are joined to, and are never closed.
+  // The standard streams are never closed. They never seek, whatever they are joined to, except
+  // the standard output with `seek_if_regular` where it is a regular file that takes each write
+  // where it is put (one opened for appending takes every write at its end).
   static File standard_input();
-  static File standard_output();
+  static File standard_output(bool seek_if_regular = false);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -38,6 +40,8 @@ class File {
   [[nodiscard]] bool seek(int64_t position);
   // Known for regular files that can seek.
   std::optional<int64_t> size() const;
+  // Where the next write goes, for a file that can seek.
+  std::optional<int64_t> position() const;
 
   // False when the system reports a write that failed late.
   bool close();
@@ -48,7 +52,7 @@ class File {
  private:
   enum class Ownership { kOwned, kBorrowed };
 
-  File(int descriptor, std::string name, Ownership ownership);
+  File(int descriptor, std::string name, Ownership ownership, bool can_seek);
   static std::optional<File> open(const std::string& name, int flags);
 
   int descriptor_;

@@ -64,6 +64,8 @@ class LASreader {
   // False when the header's box is only that of the first point or of a sample, so that points
   // may lie outside it.
   virtual bool bounding_box_is_complete() const { return true; }
+  // Whether every point of the input is delivered, as no filter or area passes any over.
+  virtual bool delivers_every_point() const { return filter_ == nullptr && !area_; }
 
   virtual FormatCode format_code() const = 0;
   // Makes the point with this index the next one. Not every format can.

@@ -75,7 +75,7 @@ bool LASwriterLAS::open_file(const std::string& file_name, const LASheader& head
 }
 
 bool LASwriterLAS::open_stdio(const LASheader& header, const LASwriteOptions& options) {
-  own_stream_ = std::make_unique<FileByteStreamOut>(File::standard_output());
+  own_stream_ = std::make_unique<FileByteStreamOut>(File::standard_output(true));
   return open(*own_stream_, header, options);
 }
 
@@ -103,6 +103,9 @@ bool LASwriterLAS::open(ByteStreamOut& stream, const LASheader& header,
   stored_.point_data_format = layout->point_type;
   stored_.point_data_record_length = static_cast<uint16_t>(record_size(layout->items));
   stored_ = header_as_stored(std::move(stored_), layout->setup);
+  if (!stream.can_seek()) {
+    place_evlrs_on_stream_without_seeking(options);
+  }
   header_start_ = stream.tell();
   if (!write_las_header(stream, stored_) || !point_writer_.init(stream)) return false;
 
@@ -113,6 +116,22 @@ bool LASwriterLAS::open(ByteStreamOut& stream, const LASheader& header,
   expected_points = header.point_count();
   points_written = 0;
   return true;
+}
+
+// Compressed points end in the chunk table's position, where a reader looks for it, so nothing may
+// follow them there.
+void LASwriterLAS::place_evlrs_on_stream_without_seeking(const LASwriteOptions& options) {
+  if (stored_.evlrs.empty()) return;
+  if (options.count_is_final && options.compressor == Compressor::kNone) {
+    stored_.start_of_first_extended_variable_length_record =
+        stored_.offset_to_point_data() +
+        static_cast<uint64_t>(stored_.point_count()) * stored_.point_data_record_length;
+    return;
+  }
+  report("WARNING: stream not seekable. leaving out %zu extended variable length record%s.\n",
+         stored_.evlrs.size(), stored_.evlrs.size() == 1 ? "" : "s");
+  stored_.evlrs.clear();
+  stored_.start_of_first_extended_variable_length_record = 0;
 }
 
 bool LASwriterLAS::write_point(const LASpointRecord& point) {

@@ -18,10 +18,15 @@ struct LASwriteOptions {
   // 0 leaves the chunks to `end_chunk`, for point formats 6 to 10 only.
   uint32_t chunk_size = QuenzaSetup::kDefaultChunkSize;
   int io_buffer_size = kDefaultIoBufferSize;
+  // The header's count is that of the points to be written, so that uncompressed points on a
+  // stream that cannot seek tell where the extended records will follow them.
+  bool count_is_final = false;
 };
 
 // Writes LAS 1.0 to 1.4, or LAZ with a compressor. It keeps its own copy of the header, and closes
-// itself when it is destroyed.
+// itself when it is destroyed. On a stream that cannot seek, the extended records are written only
+// where the header can say before the points where they begin; else they are left out with a
+// warning, as a header never points at a wrong place.
 class LASwriterLAS final : public LASwriter {
  public:
   ~LASwriterLAS() override;
@@ -35,6 +40,9 @@ class LASwriterLAS final : public LASwriter {
   // The stream must outlive `close`, which closes it.
   bool open(ByteStreamOut& stream, const LASheader& header, const LASwriteOptions& options = {});
 
+  // Whether `finalize_header` can correct what the header said before the points.
+  bool can_update_header() const { return stream_ && stream_->can_seek(); }
+
   bool write_point(const LASpointRecord& point) override;
   bool end_chunk() override { return point_writer_.end_chunk(); }
   bool finalize_header(const LASheader& header, bool apply_inventory,
@@ -44,6 +52,7 @@ class LASwriterLAS final : public LASwriter {
  private:
   bool writing_las_1_4() const { return stored_.version_minor == 4; }
   uint32_t legacy_count(int64_t count) const;
+  void place_evlrs_on_stream_without_seeking(const LASwriteOptions& options);
   void apply_inventory_to_header();
   bool rewrite_extra_bytes_record(const LASheader& header);
   bool write_evlrs();

@@ -97,6 +97,10 @@ bool LASreaderBuffered::open() {
   if (!header.init_point(point)) return false;
 
   if (!neighbor_names_.empty()) {
+    if (!current_->bounding_box_is_complete() && !find_true_box()) {
+      report("ERROR: cannot find the bounding box of '%s'\n", main_name_.c_str());
+      return false;
+    }
     const auto widened = [](double bound, float by) {
       return static_cast<double>(static_cast<float>(bound) + by);
     };
@@ -117,6 +121,22 @@ bool LASreaderBuffered::open() {
   point_count = header.point_count();
   points_read = 0;
   buffered_points_read_ = 0;
+  return true;
+}
+
+// Where the header has only the box of a first point or of a sample, one pass over the file finds
+// that of all its points, so that the band reaches around every one of them.
+bool LASreaderBuffered::find_true_box() {
+  const std::unique_ptr<LASreader> pass = open_file(main_name_, settings_);
+  if (!pass) return false;
+  BoundingBox box = BoundingBox::unset();
+  bool any = false;
+  while (pass->read_point()) {
+    box.include(pass->point.world());
+    any = true;
+  }
+  if (pass->failed()) return false;
+  if (any) header.bounding_box() = box;
   return true;
 }
 

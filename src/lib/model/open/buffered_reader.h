@@ -41,6 +41,7 @@ class LASreaderBuffered final : public LASreader {
   // Neighbour points are kept packed in blocks of this many, which never move once filled.
   static constexpr size_t kPointsPerBlock = 10000;
 
+  bool find_true_box();
   std::unique_ptr<LASreader> open_neighbors(const RectangleArea& band) const;
   bool buffer_neighbors(LASreader& neighbors);
   void buffer_point();

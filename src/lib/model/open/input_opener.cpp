@@ -191,6 +191,20 @@ std::unique_ptr<LASreader> LASinputOpener::finish(std::unique_ptr<LASreader> rea
   reader->set_filter(filter_.get());
   reader->set_transform(transform_.get());
   if (area) reader->set_area(*area);
+  if (writing_deferred_) {
+    deferred_kind_ = kind;
+    return reader;
+  }
+  return wrap_for_writing(std::move(reader), kind);
+}
+
+std::unique_ptr<LASreader> LASinputOpener::write_on(std::unique_ptr<LASreader> reader) {
+  writing_deferred_ = false;
+  return wrap_for_writing(std::move(reader), deferred_kind_);
+}
+
+std::unique_ptr<LASreader> LASinputOpener::wrap_for_writing(std::unique_ptr<LASreader> reader,
+                                                            std::string_view kind) const {
   // Standard input names its kind only where piping on fails.
   const std::string_view bare_kind = kind.substr(0, kind.find(' '));
   if (options.stored) {

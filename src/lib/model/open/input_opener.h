@@ -50,6 +50,14 @@ class LASinputOpener {
   // itself; it is needed when several readers are opened before the first is read.
   void prepare_for(const LASreader& reader);
 
+  // For an input opened before the one ahead of it is read: the openings from now on leave out the
+  // readers that write the points on (-stored, -pipe_on) until `write_on` adds them. Its points
+  // then follow those of the input ahead, and an opening that is given up writes nothing.
+  void defer_writing_on() { writing_deferred_ = true; }
+  // The reader opened last, wrapped as its opening would have wrapped it. Null after an error
+  // message.
+  std::unique_ptr<LASreader> write_on(std::unique_ptr<LASreader> reader);
+
  private:
   bool reads_merged() const;
   std::unique_ptr<LASreader> open_merged();
@@ -59,12 +67,16 @@ class LASinputOpener {
   ReaderSettings settings_for_opening() const;
   std::unique_ptr<LASreader> finish(std::unique_ptr<LASreader> reader,
                                     const std::optional<Area>& area, std::string_view kind);
+  std::unique_ptr<LASreader> wrap_for_writing(std::unique_ptr<LASreader> reader,
+                                              std::string_view kind) const;
   uint16_t flightline_number(size_t input_index) const;
 
   std::unique_ptr<LASpointFilter> filter_;
   std::unique_ptr<LASpointTransform> transform_;
   size_t next_file_index_ = 0;
   std::optional<std::string> last_file_name_;
+  bool writing_deferred_ = false;
+  std::string_view deferred_kind_;  // Of the reader opened last while writing was deferred.
 };
 
 }  // namespace quorvel

@@ -12,8 +12,6 @@ constexpr size_t kMostInitialStore = size_t{1} << 26;
 
 }  // namespace
 
-WritingReader::~WritingReader() { finish_writing(); }
-
 bool WritingReader::open(std::unique_ptr<LASreader> inner) {
   if (!inner) {
     report("ERROR: no lasreader\n");
@@ -21,11 +19,12 @@ bool WritingReader::open(std::unique_ptr<LASreader> inner) {
   }
   inner_ = std::move(inner);
   header = inner_->header;
+  point_source_stamp = inner_->point_source_stamp;
   point_count = header.point_count();
   points_read = 0;
   if (!header.init_point(point)) return false;
   writer_.reset();
-  writer_ = open_writer();
+  writer_ = open_writer(inner_->delivers_every_point());
   return writer_ != nullptr;
 }
 
@@ -49,7 +48,9 @@ bool WritingReader::read_next_point() {
 
 bool WritingReader::finish_writing() {
   if (!writer_) return true;
-  const bool finished = writer_->close(true).has_value();
+  bool finished = true;
+  if (writer_->can_update_header()) finished = writer_->finalize_header(header, true, false);
+  finished = writer_->close(true).has_value() && finished;
   writer_.reset();
   return finished;
 }
@@ -76,6 +77,10 @@ bool WritingReader::bounding_box_is_complete() const {
   return !inner_ || inner_->bounding_box_is_complete();
 }
 
+bool WritingReader::delivers_every_point() const {
+  return !inner_ || inner_->delivers_every_point();
+}
+
 FormatCode WritingReader::format_code() const {
   return inner_ ? inner_->format_code() : FormatCode::kNone;
 }
@@ -84,16 +89,18 @@ void WritingReader::close() {
   if (inner_) inner_->close();
 }
 
-std::unique_ptr<LASwriterLAS> LASreaderPipeOn::open_writer() {
+std::unique_ptr<LASwriterLAS> LASreaderPipeOn::open_writer(bool count_is_final) {
   auto writer = std::make_unique<LASwriterLAS>();
-  if (writer->open_stdio(header, {.compressor = Compressor::kNone, .chunk_size = kChunkSize})) {
+  if (writer->open_stdio(header, {.compressor = Compressor::kNone,
+                                  .chunk_size = kChunkSize,
+                                  .count_is_final = count_is_final})) {
     return writer;
   }
   report("ERROR: opening laswriterlas to stdout\n");
   return nullptr;
 }
 
-std::unique_ptr<LASwriterLAS> LASreaderStored::open_writer() {
+std::unique_ptr<LASwriterLAS> LASreaderStored::open_writer(bool /*count_is_final*/) {
   const int64_t count = header.point_count();
   const auto initial =
       static_cast<size_t>(std::clamp<int64_t>(count, 0, kMostInitialStore / 2)) * 2;

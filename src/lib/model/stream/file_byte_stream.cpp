@@ -57,8 +57,13 @@ std::unique_ptr<FileByteStreamOut> FileByteStreamOut::open(const std::string& na
   return file ? std::make_unique<FileByteStreamOut>(std::move(*file), buffer_size) : nullptr;
 }
 
+// A file that already holds data, such as a standard output that an earlier stream wrote to, is
+// written on from where it stands.
 FileByteStreamOut::FileByteStreamOut(File file, int buffer_size)
-    : file_(std::move(file)), buffer_size_(usable_buffer_size(buffer_size)) {}
+    : file_(std::move(file)),
+      buffer_size_(usable_buffer_size(buffer_size)),
+      buffer_position_(file_.position().value_or(0)),
+      size_(buffer_position_) {}
 
 bool FileByteStreamOut::write_bytes(std::span<const uint8_t> bytes) {
   if (failed_) return false;

@@ -156,6 +156,54 @@ Bytes write_records(ByteStreamOut& out, Layout& layout, const std::vector<Bytes>
   return {};
 }
 
+// A reader finds the chunk table through the last 8 bytes of a stream whose writer could not seek
+// back, so the extended records, whose place the header cannot know, are left out.
+TEST(LazWriter, OnAStreamThatCannotSeekTheTablePositionComesLast) {
+  for (const uint8_t point_type : {uint8_t{1}, uint8_t{6}}) {
+    LASheader header = header_for(point_type);
+    header.version_minor = 4;
+    LASevlrRecord record;
+    record.user_id = FixedText<16>("check");
+    record.data = {9, 8, 7};
+    header.evlrs.push_back(record);
+    LASpointRecord layout;
+    ASSERT_TRUE(header.init_point(layout));
+    const std::vector<Bytes> records = random_records(layout, 250, point_type);
+    header.number_of_point_records = point_type < 6 ? 250 : 0;
+    header.extended_number_of_point_records = 250;
+    OneWayStream out;
+    const std::string messages = messages_of([&] {
+      LASwriterLAS writer;
+      ASSERT_TRUE(writer.open(out, header,
+                              {.compressor = point_type < 6 ? Compressor::kPointwiseChunked
+                                                            : Compressor::kLayeredChunked,
+                               .chunk_size = 100}));
+      LASpointRecord point = layout;
+      for (const Bytes& record_bytes : records) {
+        unpack_record(point.items, record_bytes.data(), point);
+        writer.write_point(point);
+      }
+      EXPECT_TRUE(writer.close(true));
+    });
+    EXPECT_EQ(messages,
+              "WARNING: stream not seekable. leaving out 1 extended variable length record.\n");
+    const Bytes file(out.memory.data().begin(), out.memory.data().end());
+    EXPECT_EQ(file.get<uint32_t>(243), 0U) << "extended records announced";
+    LASreaderLAS reader;
+    ASSERT_TRUE(reader.open(std::make_unique<MemoryByteStreamIn>(file), {}));
+    EXPECT_TRUE(reader.header.evlrs.empty());
+    size_t count = 0;
+    while (reader.read_point()) {
+      Bytes read(record_size(reader.point.items));
+      pack_record(reader.point.items, reader.point, read.data());
+      ASSERT_EQ(read, records.at(count)) << "point " << count;
+      ++count;
+    }
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(count, records.size());
+  }
+}
+
 TEST(LazWriter, ChunksOfFixedAndVaryingSizeAreTabledAndSought) {
   struct Case {
     uint32_t chunk_size;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 
 #include "lib/model/las/las_reader.h"
 #include "lib/model/open/input_opener.h"
@@ -19,12 +21,12 @@ namespace {
 
 using testing::HasSubstr;
 
-// Sends the standard output to a file for as long as it lives.
+// Sends the standard output to a file for as long as it lives: as `>` does, or as `>>` does.
 class StandardOutputToFile {
  public:
-  explicit StandardOutputToFile(const std::string& name)
+  explicit StandardOutputToFile(const std::string& name, bool append = false)
       : saved_(dup(STDOUT_FILENO)),
-        file_(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
+        file_(::open(name.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644)) {
     std::fflush(stdout);
     dup2(file_, STDOUT_FILENO);
   }
@@ -41,16 +43,56 @@ class StandardOutputToFile {
   int file_;
 };
 
+// Sends the standard output through a pipe into a file for as long as it lives, as `| cat >` does.
+class StandardOutputThroughPipe {
+ public:
+  explicit StandardOutputThroughPipe(const std::string& name) : saved_(dup(STDOUT_FILENO)) {
+    std::array<int, 2> ends{};
+    EXPECT_EQ(pipe(ends.data()), 0);
+    std::fflush(stdout);
+    dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[1]);
+    copier_ = std::thread([name, read_end = ends[0]] {
+      Bytes bytes;
+      std::array<uint8_t, 4096> buffer{};
+      ssize_t count = 0;
+      while ((count = read(read_end, buffer.data(), buffer.size())) > 0) {
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + count);
+      }
+      ::close(read_end);
+      write_file(name, bytes);
+    });
+  }
+  ~StandardOutputThroughPipe() {
+    dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+    copier_.join();
+  }
+  StandardOutputThroughPipe(const StandardOutputThroughPipe&) = delete;
+  StandardOutputThroughPipe& operator=(const StandardOutputThroughPipe&) = delete;
+
+ private:
+  int saved_;
+  std::thread copier_;
+};
+
+enum class Output { kFile, kAppendedFile, kPipe };
+
 struct PipedOn {
   Reading delivered;
   Reading from_pipe;
 };
 
-PipedOn pipe_on(const std::string& command_line) {
+PipedOn pipe_on(const std::string& command_line, Output output = Output::kFile) {
   PipedOn result;
-  {
-    StandardOutputToFile redirection("piped.las");
-    result.delivered = read_input(command_line + " -pipe_on");
+  const auto deliver = [&] { result.delivered = read_input(command_line + " -pipe_on"); };
+  if (output == Output::kPipe) {
+    const StandardOutputThroughPipe redirection("piped.las");
+    deliver();
+  } else {
+    std::filesystem::remove("piped.las");
+    const StandardOutputToFile redirection("piped.las", output == Output::kAppendedFile);
+    deliver();
   }
   result.from_pipe = read_input("-i piped.las");
   return result;
@@ -100,11 +142,106 @@ TEST_F(PipeOn, EveryFormatBecomesALasStream) {
 
 TEST_F(PipeOn, AnUnknownCountCannotBeCorrectedOnAPipe) {
   write_file("p.txt", "1 2 3\n4 5 6\n");
-  const PipedOn piped = pipe_on("-i p.txt");
+  const PipedOn piped = pipe_on("-i p.txt", Output::kPipe);
   EXPECT_EQ(piped.delivered.positions.size(), 2U);
   EXPECT_THAT(
       piped.delivered.messages,
       HasSubstr("WARNING: stream not seekable. cannot update header from 0 to 2 points.\n"));
+}
+
+// A LAS 1.4 strip with one extended record, 16 bytes after its points when `gap`.
+void write_strip_with_extended_record(const std::string& name, bool gap) {
+  LASheader header = header_for(6);
+  LASevlrRecord record;
+  record.user_id = FixedText<16>("check");
+  record.record_id = 42;
+  record.data = {1, 2, 3, 4, 5};
+  header.evlrs.push_back(record);
+  const auto fill = [](size_t i, LASpointRecord& point) {
+    point.X = static_cast<int32_t>(i * 7);
+    point.Y = static_cast<int32_t>(i % 5);
+    point.extended_return_number = point.extended_number_of_returns = 1;
+  };
+  const bool compressed = name.ends_with(".laz");
+  write_las(name, header, 10, fill,
+            {.compressor = compressed ? Compressor::kLayeredChunked : Compressor::kNone});
+  if (!gap) return;
+  Bytes file = read_file(name);
+  const auto start = file.get<uint64_t>(235);
+  file.insert(file.begin() + static_cast<std::ptrdiff_t>(start), 16, 0);
+  file.set<uint64_t>(235, start + 16);
+  write_file(name, file);
+}
+
+TEST_F(PipeOn, ExtendedRecordsFollowThePointsOrAreLeftOutWithAWarning) {
+  write_strip_with_extended_record("s.las", false);
+  write_strip_with_extended_record("gap.las", true);
+  write_strip_with_extended_record("s.laz", false);
+  const std::string left_out =
+      "WARNING: stream not seekable. leaving out 1 extended variable length record.\n";
+  struct Case {
+    const char* input;
+    Output output;
+    bool kept;  // Else left out.
+  };
+  for (const Case& c : {Case{"s.las", Output::kFile, true}, Case{"gap.las", Output::kFile, true},
+                        Case{"s.laz", Output::kFile, true}, Case{"s.las", Output::kPipe, true},
+                        Case{"gap.las", Output::kPipe, true}, Case{"s.laz", Output::kPipe, true},
+                        Case{"s.las", Output::kAppendedFile, true}}) {
+    for (const std::string filter : {"", " -keep_every_nth 2"}) {
+      const bool seeks = c.output == Output::kFile;
+      const bool kept = seeks || filter.empty();
+      const std::string command = std::string("-i ") + c.input + filter;
+      SCOPED_TRACE(command + (seeks ? " into a file" : " into a pipe"));
+      const PipedOn piped = pipe_on(command, c.output);
+      EXPECT_EQ(piped.delivered.positions.size(), filter.empty() ? 10U : 5U);
+      ASSERT_TRUE(piped.from_pipe.opened) << piped.from_pipe.messages;
+      EXPECT_EQ(piped.from_pipe.positions, piped.delivered.positions);
+      EXPECT_EQ(contains(piped.delivered.messages, left_out), !kept) << piped.delivered.messages;
+      ASSERT_EQ(piped.from_pipe.header.evlrs.size(), kept ? 1U : 0U) << piped.from_pipe.messages;
+      if (kept) {
+        EXPECT_EQ(piped.from_pipe.header.evlrs[0].data, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+      }
+      // Only a pipe leaves the count of a filtered input as it was.
+      EXPECT_EQ(piped.from_pipe.failed, !seeks && !filter.empty()) << piped.from_pipe.messages;
+      if (seeks) {
+        EXPECT_EQ(piped.from_pipe.header.point_count(), filter.empty() ? 10 : 5);
+      }
+    }
+  }
+}
+
+TEST_F(PipeOn, EachStreamIntoAFileCorrectsItsOwnHeader) {
+  write_las("a.las", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}});
+  write_las("b.las", {{20, 30, 40}, {50, 60, 70}});
+  const auto read_through = [](const std::string& command_line) {
+    LASinputOpener opener;
+    Arguments arguments = words_of(command_line + " -pipe_on");
+    ASSERT_TRUE(opener.parse(arguments));
+    std::unique_ptr<LASreader> reader = opener.open();
+    ASSERT_TRUE(reader);
+    read_all(*reader);
+  };
+  uintmax_t first_size = 0;
+  {
+    const StandardOutputToFile redirection("piped.las");
+    read_through("-i a.las -keep_every_nth 2");
+    std::fflush(stdout);
+    first_size = std::filesystem::file_size("piped.las");
+    read_through("-i b.las -keep_z_above 50");
+  }
+  const Bytes both = read_file("piped.las");
+  ASSERT_GT(both.size(), first_size);
+  write_file("first.las", std::span(both).first(first_size));
+  write_file("second.las", std::span(both).subspan(first_size));
+  const Reading first = read_input("-i first.las");
+  const Reading second = read_input("-i second.las");
+  EXPECT_FALSE(first.failed || second.failed) << first.messages << second.messages;
+  EXPECT_EQ(first.positions, (std::vector<Triple>{{4, 5, 6}, {10, 11, 12}}));
+  EXPECT_EQ(first.header.max_x, 10);
+  EXPECT_EQ(second.positions, (std::vector<Triple>{{50, 60, 70}}));
+  EXPECT_EQ(second.header.min_x, 50);
+  EXPECT_EQ(second.header.number_of_points_by_return[0], 1U);
 }
 
 TEST_F(PipeOn, AnEmptyInputGivesAHeaderWithoutPoints) {
