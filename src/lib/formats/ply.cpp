@@ -49,6 +49,7 @@ uint16_t colour_of(double value) {
 
 bool LASreaderPLY::open_file(const std::string& file_name, bool populate_header,
                              uint8_t point_type) {
+  if (populate_header && !can_read_twice(file_name)) return false;
   std::unique_ptr<ByteStreamIn> stream = open_maybe_piped(file_name, kTextBufferSize);
   if (!stream) return fail_to_open(file_name);
   return open(std::move(stream), file_name, populate_header, point_type);
