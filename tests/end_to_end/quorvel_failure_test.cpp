@@ -50,6 +50,20 @@ TEST(QuorvelFailure, ReportsOutputsThatCannotBeWritten) {
   EXPECT_EQ(result.err, "WARNING: cannot open output file 'no/such/r.txt'.\n");
 }
 
+// Samples of a tile in metres cannot be QFIT records: the first that is refused says why, once, and
+// the run fails.
+TEST(QuorvelFailure, SamplesThatAreNoLongitudeAndLatitudeFailTheRunOnce) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "t.las").exit_code, 0);
+  const RunResult result = run("Quorvel -i t.las -osamp s.qi");
+  EXPECT_EQ(result.exit_code, 1);
+  const std::vector<std::string> lines = lines_of(result.err);
+  ASSERT_EQ(lines.size(), 2U) << result.err;
+  EXPECT_THAT(lines[0], testing::MatchesRegex("ERROR: point at .* is no longitude and latitude "
+                                              "for QFIT"));
+  EXPECT_EQ(lines[1], "ERROR: cannot write sample points to 's.qi'");
+}
+
 // A raster is read twice, and the second opening of a named pipe would wait for a writer for ever.
 TEST(QuorvelFailure, RefusesAPipeThatItWouldReadTwice) {
   ScratchDirectory scratch;
