@@ -50,6 +50,32 @@ TEST(QuorvelFailure, ReportsOutputsThatCannotBeWritten) {
   EXPECT_EQ(result.err, "WARNING: cannot open output file 'no/such/r.txt'.\n");
 }
 
+// Samples of a tile in metres cannot be QFIT records: the first that is refused says why, once, and
+// the run fails.
+TEST(QuorvelFailure, SamplesThatAreNoLongitudeAndLatitudeFailTheRunOnce) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "t.las").exit_code, 0);
+  const RunResult result = run("Quorvel -i t.las -osamp s.qi");
+  EXPECT_EQ(result.exit_code, 1);
+  const std::vector<std::string> lines = lines_of(result.err);
+  ASSERT_EQ(lines.size(), 2U) << result.err;
+  EXPECT_THAT(lines[0], testing::MatchesRegex("ERROR: point at .* is no longitude and latitude "
+                                              "for QFIT"));
+  EXPECT_EQ(lines[1], "ERROR: cannot write sample points to 's.qi'");
+}
+
+// A raster is read twice, and the second opening of a named pipe would wait for a writer for ever.
+TEST(QuorvelFailure, RefusesAPipeThatItWouldReadTwice) {
+  ScratchDirectory scratch;
+  write_file("g.asc", "ncols 2\nnrows 1\nxllcenter 10\nyllcenter 20\ncellsize 1\n5 6\n");
+  const RunResult result =
+      run("mkfifo p.asc && (timeout 60 cat g.asc > p.asc &) && timeout 60 Quorvel -i p.asc");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, testing::StartsWith("ERROR: cannot read 'p.asc' twice: it is not a "
+                                              "regular file\n"));
+  run("timeout 10 cat p.asc > /dev/null");  // Lets the writer go.
+}
+
 TEST(QuorvelFailure, AStrayPointChangesNothing) {
   ScratchDirectory scratch;
   ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-stray c.las d.las").exit_code, 0);

@@ -61,6 +61,7 @@ bool LASreaderASC::open_file(const std::string& file_name, bool comma_not_point)
   no_data_ = -9999;
   file_name_ = file_name;
   comma_not_point_ = comma_not_point;
+  if (!can_read_twice(file_name)) return false;
   stream_ = open_maybe_piped(file_name, kTextBufferSize);
   if (!stream_) return fail_to_open(file_name);
   begin_header("ASC", file_name);

@@ -67,6 +67,7 @@ bool LASreaderBIL::open_file(const std::string& file_name) {
   x_centre_ = y_centre_ = kUnsetBound;
   width_ = height_ = 0;
   no_data_ = -9999;
+  if (!can_read_twice(file_name)) return false;
   if (!parse_hdr_file(file_name)) {
     return fail("ERROR: reading the *.hdr file for '%s'\n", file_name.c_str());
   }

@@ -22,6 +22,9 @@ constexpr int64_t kCountPosition = 16;
 constexpr int kReadBufferSize = 524288;
 constexpr int64_t kSamples = 10;
 constexpr double kTimeUnitsPerSecond = 5000;
+// A time word is read by multiplying, which for a third of all words differs from dividing by
+// kTimeUnitsPerSecond in the last bit.
+constexpr double kSecondsPerTimeUnit = 0.0002;
 constexpr int kIntensityBits = 14;
 
 // The echo code as return number and number of returns.
@@ -141,7 +144,7 @@ bool LASreaderBIN::read_next_point() {
     ++header.number_of_points_by_return[echo < 2 ? 0 : 1];
     if (has_time_) {
       failure = "ERROR: reading terrasolid time\n";
-      point.gps_time = stream_->read_le<uint32_t>() / kTimeUnitsPerSecond;
+      point.gps_time = stream_->read_le<uint32_t>() * kSecondsPerTimeUnit;
     }
     if (has_colour_) {
       failure = "ERROR: reading terrasolid color\n";

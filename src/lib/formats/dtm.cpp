@@ -108,6 +108,7 @@ bool LASreaderDTM::open_file(const std::string& file_name) {
   columns_ = points_per_column_ = 0;
   data_type_ = -1;
   no_data_ = -9999;
+  if (!can_read_twice(file_name)) return false;
   stream_ = FileByteStreamIn::open(file_name, kReadBufferSize);
   if (!stream_) return fail_to_open(file_name);
   begin_header("DTM", file_name);

@@ -5,6 +5,7 @@
 #include <cinttypes>
 
 #include "lib/model/point/rounding.h"
+#include "lib/platform/file.h"
 #include "lib/platform/file_times.h"
 #include "lib/platform/product.h"
 
@@ -134,6 +135,11 @@ bool ForeignReader::fail_end_of_file() {
 
 bool ForeignReader::fail_to_open(const std::string& file_name) {
   return fail("ERROR: cannot open file '%s'\n", file_name.c_str());
+}
+
+bool ForeignReader::can_read_twice(const std::string& file_name) {
+  if (is_regular_file(file_name) || !file_exists(file_name)) return true;
+  return fail("ERROR: cannot read '%s' twice: it is not a regular file\n", file_name.c_str());
 }
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include "lib/formats/ply.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 
@@ -19,13 +20,14 @@ struct TypeWord {
   char type;
 };
 
-// The types that a vertex property may have, as they are spelled in the header.
+// The types that a vertex property may have, as they are spelled in the header, each with the
+// blank that must end it, but for "uchar", which any one character ends, such as a tab.
 constexpr std::array<TypeWord, 5> kTypeWords{{
     {"float ", 'f'},
     {"float32 ", 'f'},
     {"double ", 'd'},
     {"float64 ", 'd'},
-    {"uchar ", 'C'},
+    {"uchar", 'C'},
 }};
 
 double read_value(ByteStreamIn& stream, char type, std::endian order) {
@@ -49,6 +51,7 @@ uint16_t colour_of(double value) {
 
 bool LASreaderPLY::open_file(const std::string& file_name, bool populate_header,
                              uint8_t point_type) {
+  if (populate_header && !can_read_twice(file_name)) return false;
   std::unique_ptr<ByteStreamIn> stream = open_maybe_piped(file_name, kTextBufferSize);
   if (!stream) return fail_to_open(file_name);
   return open(std::move(stream), file_name, populate_header, point_type);
@@ -156,7 +159,8 @@ bool LASreaderPLY::add_property(const std::string& line) {
     report("ERROR: PLY property type of '%s' not implemented\n", line.c_str());
     return false;
   }
-  const std::string name(trim_end(rest.substr(type->word.size()), " \t"));
+  const size_t name_start = type->word.size() + (type->word.ends_with(' ') ? 0 : 1);
+  const std::string name(trim_end(rest.substr(std::min(name_start, rest.size())), " \t"));
   Property property{.column = {}, .type = type->type};
   const auto declare = [&](AttributeDeclaration declaration) {
     if (declarations_.size() == TextSettings::kMostAttributes) return;  // Its column is skipped.

@@ -16,8 +16,8 @@ namespace quorvel {
 // Reads the vertices of a PLY file, as text or binary of either byte order. Coordinates,
 // intensity and colours become point fields; normals and every other property become
 // extra-bytes attributes. Without `populate_header` the header's box is that of the first point
-// until the last one is read. A name that ends in ".gz", ".zip", ".7z" or ".rar" is read through
-// its decompressor.
+// until the last one is read; with it the input is read twice and must be a regular file. A name
+// that ends in ".gz", ".zip", ".7z" or ".rar" is read through its decompressor.
 class LASreaderPLY : public ForeignReader {
  public:
   static constexpr Rescales kRescales = Rescales::kAfterOpening;

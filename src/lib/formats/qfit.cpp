@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "lib/formats/foreign_writer.h"
 #include "lib/model/point/rounding.h"
@@ -265,7 +266,9 @@ bool LASwriterQFIT::open(std::unique_ptr<ByteStreamOut> stream, const LASheader&
 bool LASwriterQFIT::write_point(const LASpointRecord& point) {
   const Triple world = point.world();
   if (!(std::abs(world[kX]) <= 360 && std::abs(world[kY]) <= 90)) {
-    report("ERROR: point at %g %g is no longitude and latitude for QFIT\n", world[kX], world[kY]);
+    if (!std::exchange(refused_coordinates_, true)) {
+      report("ERROR: point at %g %g is no longitude and latitude for QFIT\n", world[kX], world[kY]);
+    }
     return false;
   }
   const std::optional<int32_t> milliseconds =

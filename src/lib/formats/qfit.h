@@ -60,7 +60,8 @@ class LASwriterQFIT final : public LASwriter {
   bool open_stdio(const LASheader& header, int version);
   bool open(std::unique_ptr<ByteStreamOut> stream, const LASheader& header, int version);
 
-  // Refuses a point that lies beyond longitude and latitude.
+  // Refuses a point that lies beyond longitude and latitude, with an error for the first alone:
+  // such points seldom come alone.
   bool write_point(const LASpointRecord& point) override;
   std::optional<int64_t> close(bool update_point_count) override;
 
@@ -68,6 +69,7 @@ class LASwriterQFIT final : public LASwriter {
   std::unique_ptr<ByteStreamOut> stream_;
   int32_t record_length_ = 0;
   bool requantize_ = false;
+  bool refused_coordinates_ = false;
   std::array<int, 4> attribute_starts_{-1, -1, -1, -1};
 };
 

@@ -24,8 +24,8 @@ bool RasterReader::count_cells(const char* kind) {
       max_z = std::max(max_z, double{*value});
     }
   }
+  // The cells have no returns: the counts by return stay 0.
   set_point_count(count, false);
-  header.number_of_points_by_return[0] = static_cast<uint32_t>(count);
   if (count > 0) {
     header.min_z = min_z;
     header.max_z = max_z;

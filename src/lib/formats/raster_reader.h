@@ -10,7 +10,8 @@ namespace quorvel {
 
 // What the readers of rasters share: every cell whose value is a number other than the no-data
 // value becomes a point at the cell's centre, with the value as its elevation. The cells are
-// walked twice, once to count them and once to deliver them.
+// walked twice, once to count them and once to deliver them, so the input is opened twice and
+// must be a regular file, or an archive that is one.
 class RasterReader : public ForeignReader {
  public:
   static constexpr Rescales kRescales = Rescales::kThroughPresets;

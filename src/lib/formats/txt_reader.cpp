@@ -77,6 +77,7 @@ struct LASreaderTXT::Pose {
 
 bool LASreaderTXT::open_file(const std::string& file_name, const TextSettings& settings,
                              uint8_t point_type) {
+  if (settings.populate_header && !can_read_twice(file_name)) return false;
   std::unique_ptr<ByteStreamIn> stream = open_maybe_piped(file_name, kTextBufferSize);
   if (!stream) return fail_to_open(file_name);
   return open(std::move(stream), file_name, settings, point_type);

@@ -18,7 +18,8 @@ inline constexpr RecordKind kPtxRecord{"Vantorix", 2001};
 
 // Reads points from lines of text, one point per line that the parse string reads. Lines that do
 // not parse are passed over with a warning. Without `populate_header` the header's box is that of
-// the first point until the last one is read, and the count is known only then.
+// the first point until the last one is read, and the count is known only then; with it the input
+// is read twice and must be a regular file.
 class LASreaderTXT : public ForeignReader {
  public:
   static constexpr Rescales kRescales = Rescales::kAfterOpening;

@@ -124,6 +124,16 @@ bool File::close() {
   return descriptor == kClosed || ownership_ == Ownership::kBorrowed || ::close(descriptor) == 0;
 }
 
+bool is_regular_file(const std::string& name) {
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool file_exists(const std::string& name) {
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0;
+}
+
 std::string system_error_text() { return std::generic_category().message(errno); }
 
 }  // namespace quorvel

@@ -66,6 +66,12 @@ struct File::Pipe {
   File write_end;
 };
 
+// Whether the name leads, through any links, to a regular file: one that can be opened again and
+// read from its start once more. A pipe, a device or a directory is none, nor is a name of nothing.
+bool is_regular_file(const std::string& name);
+// Whether the name leads, through any links, to anything at all.
+bool file_exists(const std::string& name);
+
 // Why the latest call to the system failed, in its own words.
 std::string system_error_text();
 

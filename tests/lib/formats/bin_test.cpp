@@ -53,6 +53,24 @@ TEST(BinaryFormat, ReadsRecordsLaidOutByHand) {
   EXPECT_FALSE(reading.failed);
 }
 
+// A time word counts units of 0.0002 seconds, multiplied in double: for a third of all words that
+// differs in the last bit from a division by 5000, as the answers written out here show.
+TEST(BinaryFormat, TimeWordsAreMultipliedByTheirUnit) {
+  ScratchDirectory directory;
+  const std::pair<uint32_t, double> cases[] = {
+      {1, 0.0002}, {3, 0.0006000000000000001},  {6, 0.0012000000000000001},
+      {5000, 1},   {12345, 2.4690000000000003}, {0xFFFFFFFF, 858993.459},
+  };
+  Bytes file = bin_header(static_cast<int32_t>(std::size(cases)), 20010712, 1);
+  for (const auto& [word, seconds] : cases) file.append(short_record(0)).put<uint32_t>(word);
+  write_file("p.bin", file);
+  const Reading reading = read_input("-i p.bin");
+  ASSERT_EQ(reading.points.size(), std::size(cases)) << reading.messages;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(reading.points[i].gps_time, cases[i].second) << cases[i].first;
+  }
+}
+
 TEST(BinaryFormat, TheBoxIsThatOfASample) {
   ScratchDirectory directory;
   Bytes file = bin_header(25);

@@ -28,6 +28,21 @@ TEST(Ply, TextWithColours) {
   EXPECT_FALSE(reading.failed);
 }
 
+// The type word "uchar" ends at whichever blank follows it, as the other type words do not.
+TEST(Ply, ByteTypeMayBeFollowedByATab) {
+  ScratchDirectory directory;
+  for (const char* red :
+       {"property uchar red\n", "property uchar\tred\n", "property uchar\tdiffuse_red \n"}) {
+    write_file("p.ply", std::string("ply\nformat ascii 1.0\nelement vertex 1\n"
+                                    "property float x\nproperty float y\nproperty float z\n") +
+                            red + "property uchar green\nend_header\n1 2 3 200 100\n");
+    const Reading reading = read_input("-i p.ply");
+    ASSERT_EQ(reading.points.size(), 1U) << red << reading.messages;
+    EXPECT_EQ(reading.header.point_data_format, 2) << red;
+    EXPECT_EQ(reading.points[0].rgb, (std::array<uint16_t, 4>{200, 100, 0, 0})) << red;
+  }
+}
+
 // Vertices of x, y, z as doubles, a normal, an alpha and a confidence, in either byte order.
 Bytes binary_ply(std::endian order, int count, const std::vector<std::array<double, 7>>& vertices) {
   Bytes file;

@@ -142,6 +142,38 @@ TEST(Qfit, WriterTurnsLongitudesBackAndRefusesOtherCoordinates) {
   EXPECT_EQ(file.get<int32_t>(104), -20000);
 }
 
+// Points in metres seldom come alone: the first of them is reported, and every one is refused.
+TEST(Qfit, WriterReportsTheFirstPointThatIsNoLongitudeAndLatitude) {
+  ScratchDirectory directory;
+  const LASheader header = header_for(0);  // Of scale factors 0.01.
+  LASpointRecord point;
+  ASSERT_TRUE(header.init_point(point));
+  LASoutputOpener opener;
+  opener.set_file_name("out.qi");
+  auto writer = opener.open(header);
+  ASSERT_TRUE(writer);
+  const std::pair<std::array<int32_t, 2>, bool> cases[] = {
+      {{50000000, 400000000}, false},  // 500 km east, 4000 km north.
+      {{50000100, 400000000}, false},  // 1 m further east.
+      {{1000, 4500}, true},            // 10 degrees east, 45 north.
+      {{50000000, 0}, false},          // 500 km east on the equator.
+      {{0, 9100}, false},              // 91 degrees north.
+  };
+  const std::string messages = messages_of([&] {
+    for (const auto& [position, written] : cases) {
+      point.X = position[0];
+      point.Y = position[1];
+      EXPECT_EQ(writer->write_point(point), written) << position[0] << " " << position[1];
+    }
+  });
+  EXPECT_EQ(messages, "ERROR: point at 500000 4e+06 is no longitude and latitude for QFIT\n");
+  ASSERT_TRUE(writer->close(true));
+  const Bytes file = read_file("out.qi");
+  ASSERT_EQ(file.size(), 3U * 40);
+  EXPECT_EQ(file.get<int32_t>(84), 45000000);
+  EXPECT_EQ(file.get<int32_t>(88), 10000000);
+}
+
 TEST(Qfit, UnknownVersionsAreWrittenAs48Bytes) {
   ScratchDirectory directory;
   LASwriterQFIT writer;

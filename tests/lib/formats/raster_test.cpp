@@ -255,6 +255,25 @@ TEST_F(Raster, DtmOfNoSpacingOrAnotherSignature) {
                         std::string(18, ' ') + "PLA'\n"));
 }
 
+// Cells have no returns: the headers of all three rasters count the points of value, and none of
+// them by return.
+TEST_F(Raster, HeadersCountCellsButNoReturns) {
+  write_file("g.asc", kGrid);
+  write_file("g.hdr", "ncols 2\nnrows 2\nnbands 1\nnbits 16\nnodata 9\n");
+  write_file("g.bil", Bytes().put<uint16_t>(7, 9, 8, 6));
+  write_file("g.dtm", dtm_file(3, {1, 2, -9999, 4, -9999, 6}));
+  const std::pair<const char*, uint32_t> cases[] = {{"g.asc", 5}, {"g.bil", 3}, {"g.dtm", 4}};
+  for (const auto& [name, count] : cases) {
+    const Reading reading = read_input(std::string("-i ") + name);
+    ASSERT_EQ(reading.positions.size(), count) << name << reading.messages;
+    EXPECT_EQ(reading.header.number_of_point_records, count) << name;
+    EXPECT_EQ(reading.header.extended_number_of_point_records, count) << name;
+    EXPECT_EQ(reading.header.number_of_points_by_return, (std::array<uint32_t, 5>{})) << name;
+    EXPECT_EQ(reading.header.extended_number_of_points_by_return, (std::array<uint64_t, 15>{}))
+        << name;
+  }
+}
+
 TEST_F(Raster, DtmThatEndsEarlyIsDamaged) {
   write_file("t.dtm", dtm_file(0, {1, 2, 3, 4}));
   const Reading reading = read_input("-i t.dtm");

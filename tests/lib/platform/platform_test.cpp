@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "lib/model/stream/file_byte_stream.h"
+#include "lib/platform/file.h"
 #include "lib/platform/file_names.h"
 #include "lib/platform/process.h"
+#include "support/console.h"
 #include "support/files.h"
 
 namespace quorvel {
@@ -26,6 +28,30 @@ TEST(Wildcards, KnowStarAndQuestionMarkOnlyAndSortTheirMatches) {
   };
   for (const auto& [pattern, expected] : cases) {
     EXPECT_EQ(expand_wildcard(pattern), words_of(expected)) << pattern;
+  }
+}
+
+// Only what can be opened and read again is a regular file; what has no name at all does not
+// exist either, through a link or not.
+TEST(Files, RegularFilesAreToldFromPipesDevicesAndDirectories) {
+  const ScratchDirectory scratch;
+  write_file("plain.txt", "1 2 3\n");
+  std::filesystem::create_directory("folder.txt");
+  std::filesystem::create_symlink("plain.txt", "link.txt");
+  std::filesystem::create_symlink("missing.txt", "dangling.txt");
+  ASSERT_EQ(run("mkfifo pipe.txt").exit_code, 0);
+  struct Case {
+    const char* name;
+    bool regular, exists;
+  };
+  const Case cases[] = {
+      {"plain.txt", true, true},      {"link.txt", true, true},   {"pipe.txt", false, true},
+      {"folder.txt", false, true},    {"/dev/null", false, true}, {"missing.txt", false, false},
+      {"dangling.txt", false, false}, {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_regular_file(c.name), c.regular) << c.name;
+    EXPECT_EQ(file_exists(c.name), c.exists) << c.name;
   }
 }
 
