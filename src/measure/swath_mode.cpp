@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/model/point/layers.h"
+#include "lib/platform/file.h"
 #include "lib/platform/stopwatch.h"
 #include "lib/platform/text.h"
 #include "measure/cell_block.h"
@@ -147,7 +148,7 @@ std::optional<Strips> SwathRun::open_on_common_grid() {
   inputs_.options.rescaling.scale_factors = first.scale_factors();
   inputs_.options.rescaling.offsets = first.offsets();
   strips.second.reset();
-  strips.second = inputs_.open(strips.second_name);
+  if (can_read_twice(strips.second_name)) strips.second = inputs_.open(strips.second_name);
   if (!strips.second) {
     report("ERROR: could not reopen lasreader for '%s'\n", strips.second_name.c_str());
     return std::nullopt;

@@ -68,12 +68,35 @@ TEST(QuorvelFailure, SamplesThatAreNoLongitudeAndLatitudeFailTheRunOnce) {
 TEST(QuorvelFailure, RefusesAPipeThatItWouldReadTwice) {
   ScratchDirectory scratch;
   write_file("g.asc", "ncols 2\nnrows 1\nxllcenter 10\nyllcenter 20\ncellsize 1\n5 6\n");
-  const RunResult result =
-      run("mkfifo p.asc && (timeout 60 cat g.asc > p.asc &) && timeout 60 Quorvel -i p.asc");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.err, testing::StartsWith("ERROR: cannot read 'p.asc' twice: it is not a "
-                                              "regular file\n"));
-  run("timeout 10 cat p.asc > /dev/null");  // Lets the writer go.
+  write_file("g.txt", "1 2 3\n4 5 6\n");
+  write_file("n.txt", "7 5 1\n");
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  LASheader header;
+  header.set_offsets({500'100, 4'000'000, 0});
+  write_las("other.las", read_input("-i b.las").positions, header);
+  struct Case {
+    const char* file;
+    const char* pipe;
+    const char* options;  // Around the pipe's name.
+  };
+  // A raster is read twice; so are a buffered file whose header lacks the true box, a strip on
+  // another grid than strip 1, and merged files, which are opened for their headers first.
+  for (const Case& c : {Case{"g.asc", "p.asc", "-i p.asc"},
+                        Case{"g.txt", "p.txt", "-i p.txt -buffered 5 -neighbors n.txt"},
+                        Case{"other.las", "p.las", "-i a.las -i p.las"},
+                        Case{"a.las", "p.las", "-i p.las -i b.las -merged"}}) {
+    SCOPED_TRACE(c.options);
+    const RunResult result =
+        run(format_text("rm -f %s && mkfifo %s && (timeout 60 cat %s > %s &) "
+                        "&& timeout 60 Quorvel %s",
+                        c.pipe, c.pipe, c.file, c.pipe, c.options));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.err, HasSubstr(format_text("ERROR: cannot read '%s' twice: it is not a "
+                                                  "regular file\n",
+                                                  c.pipe)));
+    // A writer still waiting for a reader is let go; opening for reading and writing never waits.
+    run(format_text(": <> %s", c.pipe));
+  }
 }
 
 TEST(QuorvelFailure, AStrayPointChangesNothing) {

@@ -138,8 +138,7 @@ bool ForeignReader::fail_to_open(const std::string& file_name) {
 }
 
 bool ForeignReader::can_read_twice(const std::string& file_name) {
-  if (is_regular_file(file_name) || !file_exists(file_name)) return true;
-  return fail("ERROR: cannot read '%s' twice: it is not a regular file\n", file_name.c_str());
+  return quorvel::can_read_twice(file_name) || fail();
 }
 
 }  // namespace quorvel

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "lib/platform/text.h"
+
 namespace quorvel {
 namespace {
 
@@ -132,6 +134,12 @@ bool is_regular_file(const std::string& name) {
 bool file_exists(const std::string& name) {
   struct stat status {};
   return ::stat(name.c_str(), &status) == 0;
+}
+
+bool can_read_twice(const std::string& name) {
+  if (is_regular_file(name) || !file_exists(name)) return true;
+  report("ERROR: cannot read '%s' twice: it is not a regular file\n", name.c_str());
+  return false;
 }
 
 std::string system_error_text() { return std::generic_category().message(errno); }

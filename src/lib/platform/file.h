@@ -71,6 +71,10 @@ struct File::Pipe {
 bool is_regular_file(const std::string& name);
 // Whether the name leads, through any links, to anything at all.
 bool file_exists(const std::string& name);
+// For a reader that opens its input a second time: false, after an error that names it, for an
+// input that is there but is no regular file, as a pipe or a device gives what it holds once and
+// a second opening would wait for ever for a writer. A name of nothing is left to the opening.
+bool can_read_twice(const std::string& name);
 
 // Why the latest call to the system failed, in its own words.
 std::string system_error_text();

@@ -127,6 +127,7 @@ bool LASreaderBuffered::open() {
 // Where the header has only the box of a first point or of a sample, one pass over the file finds
 // that of all its points, so that the band reaches around every one of them.
 bool LASreaderBuffered::find_true_box() {
+  if (!can_read_twice(main_name_)) return false;
   const std::unique_ptr<LASreader> pass = open_file(main_name_, settings_);
   if (!pass) return false;
   BoundingBox box = BoundingBox::unset();

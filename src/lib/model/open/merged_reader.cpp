@@ -78,6 +78,10 @@ bool LASreaderMerged::open() {
     report("ERROR: no valid file names\n");
     return false;
   }
+  // Each file is opened for its header first, and read later.
+  for (const Input& input : files_) {
+    if (!can_read_twice(input.name)) return false;
+  }
   close();
   header.clear();
   point_count = 0;
