@@ -104,7 +104,10 @@ RunEnd SwathRun::run() {
     report("\ndone with '%s' and '%s'.\ntook %g sec in total.\n", strips_.first_name.c_str(),
            strips_.second_name.c_str(), stopwatch_.total());
   }
-  return input_failed_ ? RunEnd::kFailed : RunEnd::kCompleted;
+  if (!input_failed_) return RunEnd::kCompleted;
+  if (strips_.first->failed()) report_damaged_input("first strip", strips_.first_name);
+  if (strips_.second->failed()) report_damaged_input("second strip", strips_.second_name);
+  return RunEnd::kFailed;
 }
 
 // Both strips' raw integers then mean the same places, so that differences between them are

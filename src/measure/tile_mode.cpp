@@ -102,7 +102,9 @@ RunEnd TileRun::run() {
   if (options_.sample_file_name && !write_samples(tile->header)) return RunEnd::kFailed;
   if (!measure_pairs(tile->header) || rasters_failed()) return RunEnd::kFailed;
   release();
-  return input_failed_ ? RunEnd::kFailed : RunEnd::kCompleted;
+  if (!input_failed_) return RunEnd::kCompleted;
+  report_damaged_input("tile", name_);
+  return RunEnd::kFailed;
 }
 
 std::optional<size_t> TileRun::flightline_of(uint16_t id) {
