@@ -113,4 +113,6 @@ bool File::close() {
 
 std::string system_error_text() { return std::generic_category().message(errno); }
 
+bool system_error_is_name_taken() { return errno == EEXIST; }
+
 }  // namespace quorvel

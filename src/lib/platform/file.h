@@ -64,5 +64,7 @@ struct File::Pipe {
 
 // Why the latest call to the system failed, in its own words.
 std::string system_error_text();
+// Whether it failed because the name of a file to be created is taken.
+bool system_error_is_name_taken();
 
 }  // namespace quorvel
