@@ -16,6 +16,8 @@ bool ChildPool::start(const Command& command, const std::string& output_name) {
   const size_t slot = children_.size() < cores_ ? children_.size() : finish_one(cores_);
   if (verbose_) report("starting %zu of %zu\n%s\n", slot + 1, cores_, command.text.c_str());
 
+  Started started{output_name, result_file_of(command), std::nullopt};
+  started.result_before = regular_file_version(started.result_file);
   Arguments arguments{program_name_};
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
   // A run that meets a bad option waits for ENTER, which must not stall the batch.
@@ -30,10 +32,10 @@ bool ChildPool::start(const Command& command, const std::string& output_name) {
   }
   if (slot < children_.size()) {
     children_[slot] = std::move(*child);
-    output_names_[slot] = output_name;
+    started_[slot] = std::move(started);
   } else {
     children_.push_back(std::move(*child));
-    output_names_.push_back(output_name);
+    started_.push_back(std::move(started));
   }
   return true;
 }
@@ -45,19 +47,28 @@ void ChildPool::drain() {
 size_t ChildPool::finish_one(size_t slots) {
   const auto [slot, status] = ChildProcess::wait_for_any(children_);
   if (verbose_) report("finished %zu of %zu\n", slot + 1, slots);
+  const Started& run = started_[slot];
   if (!status.succeeded()) {
-    report("ERROR: run for '%s' failed (%s)\n", output_names_[slot].c_str(),
-           status.describe().c_str());
+    report("ERROR: run for '%s' failed (%s)\n", run.output_name.c_str(), status.describe().c_str());
+    ++failed_runs_;
+  } else if (!wrote_result_file(run)) {
+    report("ERROR: run for '%s' wrote no result file\n", run.output_name.c_str());
     ++failed_runs_;
   }
   return slot;
 }
 
+// A file that was there before the run counts only where the run has written it anew.
+bool ChildPool::wrote_result_file(const Started& run) {
+  const std::optional<FileVersion> now = regular_file_version(run.result_file);
+  return now && now != run.result_before;
+}
+
 void ChildPool::vacate(size_t slot) {
   std::swap(children_[slot], children_.back());
-  std::swap(output_names_[slot], output_names_.back());
+  std::swap(started_[slot], started_.back());
   children_.pop_back();
-  output_names_.pop_back();
+  started_.pop_back();
 }
 
 }  // namespace quorvel

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/platform/file_times.h"
 #include "lib/platform/process.h"
 #include "manager/batch_options.h"
 #include "manager/command.h"
@@ -10,7 +12,8 @@
 namespace quorvel {
 
 // Runs the measurement program beside this one, at most `cores` times at once, and reports each
-// run that fails.
+// run that fails: by its exit, or by ending well without having written its result file, which
+// the measurement program only warns of.
 class ChildPool {
  public:
   explicit ChildPool(const BatchOptions& options);
@@ -32,9 +35,18 @@ class ChildPool {
   std::string program_path_;  // Beside this program's own file.
   size_t cores_;
   bool verbose_;
+  // What a run is known by, and what it is to write.
+  struct Started {
+    std::string output_name;
+    std::string result_file;
+    std::optional<FileVersion> result_before;  // Of a file that was there already.
+  };
+
+  static bool wrote_result_file(const Started& run);
+
   // Both by slot.
   std::vector<ChildProcess> children_;
-  std::vector<std::string> output_names_;
+  std::vector<Started> started_;
   size_t failed_runs_ = 0;
 };
 

@@ -38,4 +38,12 @@ Command command_for(const Run& run, const Command& tail) {
   return command;
 }
 
+std::string result_file_of(const Command& command) {
+  const Arguments& arguments = command.arguments;
+  for (size_t i = arguments.size(); i-- > 0;) {
+    if (arguments[i] == "-o" && i + 1 < arguments.size()) return arguments[i + 1];
+  }
+  return {};
+}
+
 }  // namespace quorvel

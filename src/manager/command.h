@@ -18,4 +18,8 @@ Command common_tail(const BatchOptions& options, const LASinputOpener& inputs);
 
 Command command_for(const Run& run, const Command& tail);
 
+// The file that the run is to write its results to: the name after the last "-o", as a later
+// option overrides an earlier one. Empty without one.
+std::string result_file_of(const Command& command);
+
 }  // namespace quorvel

@@ -28,12 +28,14 @@ std::string world_text(const LASscaleOffset& scaling, const RawPoint& raw) {
 }
 
 bool close_result_file(const MeasureOptions& options, std::unique_ptr<FileByteStreamOut> file,
-                       uint32_t check_points, int header_lines) {
+                       uint32_t check_points, const std::vector<std::string>& header_lines) {
   if (!file) return true;
   if (!file->close()) return false;
   file.reset();
   if (options.max_number == 0 || options.max_number >= check_points) return true;
-  return thin_result_file(*options.result_file_name, options.max_number, check_points, header_lines,
+  std::string header;
+  for (const std::string& line : header_lines) header += line;
+  return thin_result_file(*options.result_file_name, options.max_number, check_points, header,
                           options.verbose);
 }
 

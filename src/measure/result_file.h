@@ -19,9 +19,9 @@ std::unique_ptr<FileByteStreamOut> open_result_file(const MeasureOptions& option
 // The world coordinates of a sample as its result lines begin: "%.2f %.2f %.2f ".
 std::string world_text(const LASscaleOffset& scaling, const RawPoint& raw);
 
-// Closes it and thins it to `max_number` check points when that is fewer than it holds. False
-// after an error message.
+// Closes it and thins it to `max_number` check points when that is fewer than it holds, keeping
+// the header lines that it was opened with. False after an error message.
 bool close_result_file(const MeasureOptions& options, std::unique_ptr<FileByteStreamOut> file,
-                       uint32_t check_points, int header_lines);
+                       uint32_t check_points, const std::vector<std::string>& header_lines);
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include "measure/result_thinning.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -10,7 +11,7 @@
 namespace quorvel {
 
 bool thin_result_file(const std::string& name, uint32_t keep, uint32_t check_points,
-                      int header_lines, bool verbose) {
+                      std::string_view header, bool verbose) {
   Stopwatch stopwatch;
   if (verbose) report("\nkeeping only %u of %u check points.\n", keep, check_points);
   const std::string temporary = name + "_temp";
@@ -30,16 +31,20 @@ bool thin_result_file(const std::string& name, uint32_t keep, uint32_t check_poi
     return false;
   }
   std::string line;
-  for (int i = 1; i <= header_lines; ++i) {
+  int number = 0;
+  for (size_t begin = 0; begin < header.size(); ++number) {
+    const size_t end = std::min(header.find('\n', begin), header.size() - 1) + 1;
     if (!in->read_line(line)) {
-      report("ERROR: cannot read header line %d from moved output file '%s'.\n", i,
+      report("ERROR: cannot read header line %d from moved output file '%s'.\n", number + 1,
              temporary.c_str());
       return false;
     }
-    if (!out->write_text(line) || !out->write_byte('\n')) {
-      report("ERROR: cannot rewrite header line %d to output file '%s'.\n", i, name.c_str());
+    if (!out->write_text(header.substr(begin, end - begin))) {
+      report("ERROR: cannot rewrite header line %d to output file '%s'.\n", number + 1,
+             name.c_str());
       return false;
     }
+    begin = end;
   }
   const uint32_t gap = check_points / keep;
   uint32_t longer_gaps = check_points % keep;

@@ -28,4 +28,9 @@ void report_release(int64_t neighbor_points, uint32_t samples, double seconds) {
   }
 }
 
+void report_damaged_input(const char* input, const std::string& name) {
+  report("ERROR: %s '%s' ended with an error. only the points before it were measured.\n", input,
+         name.c_str());
+}
+
 }  // namespace quorvel

@@ -111,7 +111,10 @@ RunEnd SwathRun::run() {
     report("\ndone with '%s' and '%s'.\ntook %g sec in total.\n", strips_.first_name.c_str(),
            strips_.second_name.c_str(), stopwatch_.total());
   }
-  return input_failed_ ? RunEnd::kFailed : RunEnd::kCompleted;
+  if (!input_failed_) return RunEnd::kCompleted;
+  if (strips_.first->failed()) report_damaged_input("first strip", strips_.first_name);
+  if (strips_.second->failed()) report_damaged_input("second strip", strips_.second_name);
+  return RunEnd::kFailed;
 }
 
 // Both strips' raw integers then mean the same places, so that differences between them are
@@ -276,11 +279,11 @@ bool SwathRun::write_samples(Overlap& overlap, SampleRaster& samples, const LASh
 }
 
 bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LASheader& header) {
-  std::unique_ptr<FileByteStreamOut> result_file =
-      open_result_file(options_, {format_text("strip1: %s\n", strips_.first_name.c_str()),
-                                  format_text("strip2: %s\n", strips_.second_name.c_str()),
-                                  "x, y, z, Nx, Ny, Nz, D, L1, L2, L3, dVx, dVy, dVz, distance, "
-                                  "num_neighbors\n"});
+  const std::vector<std::string> header_lines{
+      format_text("strip1: %s\n", strips_.first_name.c_str()),
+      format_text("strip2: %s\n", strips_.second_name.c_str()),
+      "x, y, z, Nx, Ny, Nz, D, L1, L2, L3, dVx, dVy, dVz, distance, num_neighbors\n"};
+  std::unique_ptr<FileByteStreamOut> result_file = open_result_file(options_, header_lines);
   // The passes go along rows of the overlap.
   const LASraster& cells = overlap.cells.raster();
   const auto rows = static_cast<uint64_t>(int64_t{cells.max_row()} - cells.min_row() + 1);
@@ -299,7 +302,8 @@ bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LA
   });
   phase.print_summary(lap());
   samples_measured_ = phase.samples();
-  const bool closed = close_result_file(options_, std::move(result_file), phase.check_points(), 3);
+  const bool closed =
+      close_result_file(options_, std::move(result_file), phase.check_points(), header_lines);
   return closed && !phase.failed();
 }
 

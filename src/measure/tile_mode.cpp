@@ -102,7 +102,9 @@ RunEnd TileRun::run() {
   if (options_.sample_file_name && !write_samples(tile->header)) return RunEnd::kFailed;
   if (!measure_pairs(tile->header) || rasters_failed()) return RunEnd::kFailed;
   release();
-  return input_failed_ ? RunEnd::kFailed : RunEnd::kCompleted;
+  if (!input_failed_) return RunEnd::kCompleted;
+  report_damaged_input("tile", name_);
+  return RunEnd::kFailed;
 }
 
 std::optional<size_t> TileRun::flightline_of(uint16_t id) {
@@ -261,10 +263,10 @@ bool TileRun::write_samples(const LASheader& header) {
 }
 
 bool TileRun::measure_pairs(const LASheader& header) {
-  std::unique_ptr<FileByteStreamOut> result_file = open_result_file(
-      options_, {format_text("tile: %s\n", name_.c_str()),
-                 "ps1, ps2, x, y, z, Nx, Ny, Nz, D, L1, L2, L3, dVx, dVy, dVz, distance, "
-                 "num_neighbors\n"});
+  const std::vector<std::string> header_lines{
+      format_text("tile: %s\n", name_.c_str()),
+      "ps1, ps2, x, y, z, Nx, Ny, Nz, D, L1, L2, L3, dVx, dVy, dVz, distance, num_neighbors\n"};
+  std::unique_ptr<FileByteStreamOut> result_file = open_result_file(options_, header_lines);
   NeighborPhase phase(options_, result_file.get());
   const LASscaleOffset& scaling = header.scale_offset();
   flightlines_in_cell_->for_each([&](Cell cell, uint32_t mask) {
@@ -287,7 +289,8 @@ bool TileRun::measure_pairs(const LASheader& header) {
   });
   phase.print_summary(lap());
   samples_measured_ = phase.samples();
-  const bool closed = close_result_file(options_, std::move(result_file), phase.check_points(), 2);
+  const bool closed =
+      close_result_file(options_, std::move(result_file), phase.check_points(), header_lines);
   return closed && !phase.failed();
 }
 

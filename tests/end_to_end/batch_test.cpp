@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 
@@ -93,6 +94,23 @@ TEST_F(Batch, FailsOnlyTheRunsOfADamagedStrip) {
   }
   EXPECT_THAT(result.err, testing::EndsWith("ERROR: 3 of 5 runs failed\n"));
   EXPECT_LE(most_alive_at_once(), 3u);
+}
+
+// A run that cannot write its result file only warns and ends well, so the batch itself sees that
+// the file is missing. A folder in the file's place, and a link into a folder that does not
+// exist, stop every user alike, root too, as a folder that cannot be written stops the others.
+TEST_F(Batch, FailsTheRunsThatCouldNotWriteTheirResults) {
+  fs::create_directory("check_0000_0001.txt");
+  fs::create_symlink("missing/check.txt", "check_0001_0002.txt");
+  const RunResult result = run("bin/Brendox -i s0.las s1.las s2.las");
+  EXPECT_EQ(result.exit_code, 1);
+  for (const char* output : {"check_0000_0001.txt", "check_0001_0002.txt"}) {
+    EXPECT_THAT(result.err, HasSubstr(format_text("WARNING: cannot open output file '%s'.\n"
+                                                  "ERROR: run for '%s' wrote no result file\n",
+                                                  output, output)));
+  }
+  EXPECT_THAT(result.err, testing::EndsWith("ERROR: 2 of 3 runs failed\n"));
+  EXPECT_GT(lines_of(read_text("check_0000_0002.txt")).size(), 100U);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "lib/model/open/output_opener.h"
 #include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
@@ -22,7 +23,144 @@ TEST(QuorvelFailure, FinishesOnThePointsOfADamagedStripAndFails) {
   const RunResult result = run("Quorvel -i a.las -i b.las -o r.txt");
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(result.err, testing::StartsWith("ERROR: "));
+  EXPECT_THAT(result.err, testing::EndsWith("ERROR: first strip 'a.las' ended with an error. only "
+                                            "the points before it were measured.\n"));
   EXPECT_GT(lines_of(read_text("r.txt")).size(), 100U);
+
+  ASSERT_EQ(run(kSurvey + "-strips 2 tile.las").exit_code, 0);
+  std::filesystem::resize_file("tile.las", std::filesystem::file_size("tile.las") - 1000);
+  const RunResult tile = run("Quorvel -i tile.las -o t.txt");
+  EXPECT_EQ(tile.exit_code, 1);
+  EXPECT_THAT(tile.err, testing::EndsWith("ERROR: tile 'tile.las' ended with an error. only the "
+                                          "points before it were measured.\n"));
+  EXPECT_GT(lines_of(read_text("t.txt")).size(), 100U);
+}
+
+// A surface of 40 x 40 points a metre apart, sloping and rippled, in every format that a run
+// reads. Each file holds its points in the order of its format's rows.
+void write_surface_in_every_format() {
+  constexpr int kSide = 40;
+  const auto height = [](int col, int row) {
+    return 0.1 * col + 0.05 * row + 0.06 * ((7 * col + 3 * row) % 5);
+  };
+  const auto x = [](int col) { return 10.5 + col; };
+  const auto y = [](int row) { return 20.5 + row; };
+
+  std::vector<Triple> positions;
+  std::string asc =
+      format_text("ncols %d\nnrows %d\nxllcenter 10.5\nyllcenter 20.5\ncellsize 1\n", kSide, kSide);
+  std::string points;
+  Bytes ply;
+  ply.text(
+      format_text("ply\nformat binary_little_endian 1.0\nelement vertex %d\nproperty float x\n"
+                  "property float y\nproperty float z\nend_header\n",
+                  kSide * kSide));
+  Bytes shp;
+  for (int row = 0; row < kSide; ++row) {
+    for (int col = 0; col < kSide; ++col) {
+      positions.push_back({x(col), y(row), height(col, row)});
+      points += format_text("%.2f %.2f %.2f\n", x(col), y(row), height(col, row));
+      ply.put<float>(x(col), y(row), height(col, row));
+      shp.put_big_endian<int32_t>(row * kSide + col + 1, 18).put<int32_t>(11);
+      shp.put<double>(x(col), y(row), height(col, row), 0);
+    }
+  }
+  // Rows from the north, as grids of heights are stored; the DTM by columns from the west.
+  Bytes bil;
+  for (int row = kSide - 1; row >= 0; --row) {
+    for (int col = 0; col < kSide; ++col) {
+      asc += format_text("%.2f%c", height(col, row), col + 1 < kSide ? ' ' : '\n');
+      bil.put<float>(height(col, row));
+    }
+  }
+  Bytes dtm;
+  dtm.text("PLANS-PC BINARY .DTM", 21).zeros(61).put<float>(3.1F);
+  dtm.put<double>(10, 20, 0, 0, 0, 1, 1).put<int32_t>(kSide, kSide);
+  dtm.put<int16_t>(1, 1, 2, 2, 17, 2, 0).zeros(36);
+  for (int col = 0; col < kSide; ++col) {
+    for (int row = 0; row < kSide; ++row) dtm.put<float>(height(col, row));
+  }
+
+  write_las("p.las", positions);
+  const Reading las = read_input("-i p.las");
+  LASoutputOpener output;
+  output.set_file_name("p.laz");
+  std::unique_ptr<LASwriter> writer = output.open(las.header);
+  ASSERT_TRUE(writer);
+  for (LASpointRecord point : las.points) {
+    point.scale_offset = &las.header;
+    writer->write_point(point);
+    writer->count_written_point(point);
+  }
+  ASSERT_TRUE(writer->close(true));
+  write_file("p.asc", asc);
+  write_file("p.bil", bil);
+  write_file("p.hdr", format_text("ncols %d\nnrows %d\nnbands 1\nnbits 32\npixeltype float\n",
+                                  kSide, kSide));
+  write_file("p.blw", format_text("1\n0\n0\n-1\n10.5\n%.1f\n", y(kSide - 1)));
+  write_file("p.dtm", dtm);
+  write_file("p.ply", ply);
+  Bytes shp_header;
+  shp_header.put_big_endian<int32_t>(9994, 0, 0, 0, 0, 0, (100 + shp.size()) / 2);
+  shp_header.put<int32_t>(1000, 11).put<double>(x(0), y(0), x(kSide - 1), y(kSide - 1), 0, 10, 0,
+                                                0);
+  write_file("p.shp", shp_header.append(shp));
+  write_file("p.pts", format_text("%d\n", kSide * kSide) + points);
+  write_file("p.ptx", format_text("%d\n%d\n", kSide, kSide) +
+                          "0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n" +
+                          points);
+}
+
+// An input that ends before the count of its own header says so, in whatever words its reader
+// has, and the run ends failed, saying why, once it has measured the points before. (A BIN file
+// cut short is refused when it is opened; a QFIT file has no count but its length.)
+TEST(QuorvelFailure, SaysWhichInputEndedDamagedInEveryFormat) {
+  ScratchDirectory scratch;
+  write_surface_in_every_format();
+  ASSERT_EQ(run("gzip -k p.pts").exit_code, 0);
+  const struct {
+    const char* format;
+    const char* options;
+    const char* reader_says;
+  } kCases[] = {
+      {"las", "", "ERROR: 'end-of-file' after "},
+      {"laz", "", "ERROR: 'end-of-file during chunk with index 0' after "},
+      {"asc", "", "WARNING: end-of-file after 26 of 40 rows"},
+      {"bil", "", "WARNING: end-of-file after "},
+      {"dtm", "", "WARNING: end-of-file after "},
+      {"ply", "", "WARNING: end-of-file after "},
+      {"shp", "", "WARNING: end-of-file after "},
+      {"pts", "-ipts", "WARNING: end-of-file after "},
+      {"ptx", "-iptx", "WARNING: end-of-file after "},
+      {"pts.gz", "-ipts", "WARNING: end-of-file after "},
+  };
+  for (const auto& [format, options, reader_says] : kCases) {
+    const std::string whole = std::string("p.") + format;
+    const std::string cut = std::string("cut.") + format;
+    if (std::string_view(format) == "pts.gz") {
+      // The archive is whole; the text in it is cut.
+      ASSERT_EQ(run("gzip -c cut.pts > cut.pts.gz").exit_code, 0);
+    } else {
+      Bytes bytes = read_file(whole);
+      bytes.resize(bytes.size() * 2 / 3);
+      write_file(cut, bytes);
+    }
+    if (std::string_view(format) == "bil") {
+      std::filesystem::copy_file("p.hdr", "cut.hdr");
+      std::filesystem::copy_file("p.blw", "cut.blw");
+    }
+    const RunResult result = run("Quorvel -i " + whole + " -i " + cut + " -o r.txt " + options);
+    EXPECT_EQ(result.exit_code, 1) << format;
+    EXPECT_THAT(result.err, HasSubstr(reader_says)) << format;
+    EXPECT_THAT(
+        result.err,
+        testing::EndsWith("ERROR: second strip '" + cut +
+                          "' ended with an error. only the points before it were measured.\n"))
+        << format << "\n"
+        << result.err;
+    // The results of the points before.
+    EXPECT_GT(lines_of(read_text("r.txt")).size(), 3U) << format;
+  }
 }
 
 TEST(QuorvelFailure, ReportsOutputsThatCannotBeWritten) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -270,6 +271,42 @@ TEST(QuorvelRun, ThinsTheResultFileToTheMaximum) {
   const size_t gap = (all.size() - 3) / 10;
   EXPECT_EQ(few[3], all[3 + gap - 1]);
   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"a.las", "all.txt", "b.las", "few.txt"}));
+}
+
+// Names that hold line breaks make the header longer. Thinning keeps it as it was written, with
+// the check points that the rule picks: the k-th first, the first gaps one longer while the
+// remainder lasts.
+TEST(QuorvelRun, ThinsTheResultFileWhateverTheNamesHold) {
+  ScratchDirectory scratch;
+  const std::string first = "a\r\nb.las", second = "c\n\nd.las", tile = "t\nu.las";
+  ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-strips 2 t.las").exit_code, 0);
+  std::filesystem::rename("a.las", first);
+  std::filesystem::rename("b.las", second);
+  std::filesystem::rename("t.las", tile);
+  const auto quoted = [](const std::string& name) { return " -i '" + name + "'"; };
+  const struct {
+    std::string inputs;
+    size_t header_lines;
+  } kCases[] = {{quoted(first) + quoted(second), 6}, {quoted(tile), 3}};
+  constexpr uint32_t kKeep = 10;
+  for (const auto& [inputs, header_lines] : kCases) {
+    ASSERT_EQ(
+        run("Quorvel" + inputs + " -o all.txt && Quorvel" + inputs + " -o few.txt -max_number 10")
+            .exit_code,
+        0);
+    const std::string all = read_text("all.txt");
+    size_t header_end = 0;
+    for (size_t line = 0; line < header_lines; ++line) header_end = all.find('\n', header_end) + 1;
+    const std::vector<std::string> check_points = lines_of(all.substr(header_end));
+    const auto count = static_cast<uint32_t>(check_points.size());
+    ASSERT_GT(count, 2 * kKeep);
+    std::string expected = all.substr(0, header_end);
+    for (uint32_t kept = 1, line = count / kKeep; kept <= kKeep; ++kept) {
+      expected += check_points[line - 1] + "\n";
+      line += count / kKeep + (kept <= count % kKeep ? 1 : 0);
+    }
+    EXPECT_EQ(read_text("few.txt"), expected) << inputs;
+  }
 }
 
 }  // namespace

@@ -151,6 +151,26 @@ TEST_F(Brendox, ReportsEveryFailedRunAndGoesOnWithTheOthers) {
   EXPECT_TRUE(fs::exists("check_a.txt") && fs::exists("check_d.txt"));
 }
 
+// A run that ends well but has not written its result file has failed, also where an older file
+// of that name is there.
+TEST_F(Brendox, FailsARunThatWroteNoResultFile) {
+  write_tiles({"a.las", "b.las", "c.las"});
+  write_file("check_b.txt", "from an earlier batch");
+  const RunResult result =
+      brendox({"-tiles", "-cores", "2", "-stand_in_quit_for", "a.las", "-stand_in_quit_for",
+               "b.las", "-i", "a.las", "b.las", "c.las"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, HasSubstr("ERROR: run for 'check_a.txt' wrote no result file\n"));
+  EXPECT_THAT(result.err, HasSubstr("ERROR: run for 'check_b.txt' wrote no result file\n"));
+  EXPECT_THAT(result.err, Not(HasSubstr("check_c.txt")));
+  EXPECT_THAT(result.err, testing::EndsWith("ERROR: 2 of 3 runs failed\n"));
+
+  // A file written anew counts, whatever it was before.
+  write_file("check_c.txt", "from an earlier batch");
+  EXPECT_EQ(brendox({"-tiles", "-i", "c.las"}).exit_code, 0);
+  EXPECT_THAT(record_of("check_c.txt"), ElementsAre("-i", "c.las", "-o", "check_c.txt"));
+}
+
 TEST_F(Brendox, FailsOnlyTheRunsOfADamagedInput) {
   // Three strips that all overlap; the points of the second end early.
   write_tiles({"s0.las", "s1.las", "s2.las"});

@@ -28,7 +28,7 @@ TEST(ResultThinning, KeepsLinesSpreadEvenlyAfterTheHeader) {
     ScratchDirectory scratch;
     write_file("r.txt",
                "strip1: a\nstrip2: b\ncolumns\n" + numbered_lines(1, static_cast<int>(lines)));
-    ASSERT_TRUE(thin_result_file("r.txt", keep, lines, 3, false));
+    ASSERT_TRUE(thin_result_file("r.txt", keep, lines, "strip1: a\nstrip2: b\ncolumns\n", false));
     std::string expected = "strip1: a\nstrip2: b\ncolumns\n";
     for (const int line : kept) expected += numbered_lines(line, line);
     EXPECT_EQ(read_text("r.txt"), expected) << lines << " " << keep;
@@ -36,10 +36,20 @@ TEST(ResultThinning, KeepsLinesSpreadEvenlyAfterTheHeader) {
   }
 }
 
+// The header is passed over by the lines that were written, whatever the names in it hold, and
+// written again byte for byte.
+TEST(ResultThinning, KeepsAHeaderOfAnyLinesAsItWasWritten) {
+  ScratchDirectory scratch;
+  const std::string header = "strip1: a\r\nb\nstrip2: \n\nc\r\ncolumns\n";
+  write_file("r.txt", header + numbered_lines(1, 10));
+  ASSERT_TRUE(thin_result_file("r.txt", 3, 10, header, false));
+  EXPECT_EQ(read_text("r.txt"), header + "line 3\nline 7\nline 10\n");
+}
+
 TEST(ResultThinning, KeepsTheOriginalWhenItCannotFinish) {
   ScratchDirectory scratch;
   write_file("r.txt", "tile: a\n");
-  EXPECT_FALSE(thin_result_file("r.txt", 1, 2, 2, false));
+  EXPECT_FALSE(thin_result_file("r.txt", 1, 2, "tile: a\ncolumns\n", false));
   EXPECT_EQ(read_text("r.txt_temp"), "tile: a\n");
 }
 

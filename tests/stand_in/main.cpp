@@ -7,6 +7,7 @@
 //   -stand_in_sleep_for <input> <ms>     stays alive that much longer
 //   -stand_in_remove_for <input> <file>  removes the file
 //   -stand_in_exit_for <input> <code>    ends at once with the exit code
+//   -stand_in_quit_for <input>           ends at once with exit code 0, writing nothing
 //   -stand_in_kill_for <input>           kills itself
 // The input "*" stands for any.
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
       std::remove(value.c_str());
     } else if (option == "-stand_in_exit_for") {
       return std::atoi(value.c_str());
+    } else if (option == "-stand_in_quit_for") {
+      return 0;
     } else if (option == "-stand_in_kill_for") {
       std::raise(SIGKILL);
     }

@@ -23,6 +23,31 @@ std::string messages_of(const std::function<void()>& action) {
   return testing::internal::GetCapturedStderr();
 }
 
+namespace {
+
+// Whether the command starts a program of this build that must say why it fails: all but the
+// help and the version, which end with exit code 1 too, and those whose messages go elsewhere.
+bool must_say_why_it_fails(const std::string& command) {
+  if (contains(command, "2>")) return false;
+  bool program = false;
+  for (std::string word : words_of(command)) {
+    if (word.size() > 1 && word.starts_with('\'') && word.ends_with('\'')) {
+      word = word.substr(1, word.size() - 2);
+    }
+    if (word == "-h" || word == "-help" || word == "-version") return false;
+    program = program || word.ends_with("Quorvel") || word.ends_with("Brendox");
+  }
+  return program;
+}
+
+// A line that begins "ERROR", also where it follows a prompt, whose line the typed answer ends.
+bool says_why(const std::string& messages) {
+  return messages.starts_with("ERROR") || contains(messages, "\nERROR") ||
+         contains(messages, ": ERROR");
+}
+
+}  // namespace
+
 RunResult run(const std::string& command) {
   constexpr int kKilledBase = 128;
   const std::string base =
@@ -40,6 +65,10 @@ RunResult run(const std::string& command) {
   EXPECT_FALSE(contains(result.err, "Sanitizer") || contains(result.err, "runtime error:"))
       << command << "\n"
       << result.err;
+  if (result.exit_code == 1 && must_say_why_it_fails(command)) {
+    EXPECT_TRUE(says_why(result.err)) << command << " ended with exit code 1 without saying why:\n"
+                                      << result.err;
+  }
   return result;
 }
 

@@ -15,7 +15,8 @@ struct RunResult {
 };
 
 // Runs a shell command in the current directory, with the programs of this build first on the
-// search path and nothing on the standard input. A sanitizer's finding fails the test.
+// search path and nothing on the standard input. A sanitizer's finding fails the test, and so does
+// a program of this build that ends with exit code 1 without a line that begins "ERROR".
 RunResult run(const std::string& command);
 
 // The most programs that were alive at one moment, from the files "*.lifetime" of the current

@@ -263,8 +263,13 @@ std::optional<uint32_t> LASraster::take_oldest_buffer() {
 std::optional<File*> LASraster::swap_file_at(uint32_t slot) {
   const uint32_t number = slot / tiles_per_swap_file_;
   while (swap_files_.size() <= number) {
-    const std::string name = format_text("taemp%d.%zu.tmp", process_id_, swap_files_.size());
-    std::optional<File> file = File::create_temporary(name);
+    // A name that a file of another process holds is passed over for the next.
+    std::string name;
+    std::optional<File> file;
+    do {
+      name = format_text("taemp%d.%u.tmp", process_id_, swap_names_tried_++);
+      file = File::create_temporary(name);
+    } while (!file && system_error_is_name_taken());
     if (!file) {
       report("ERROR: cannot create temporary file '%s': %s\n", name.c_str(),
              system_error_text().c_str());

@@ -20,8 +20,9 @@ namespace quorvel {
 // An unbounded grid of square cells over the x/y plane, each keeping one statistic of the points
 // that fall into it (`set_operation`). Cells come in tiles of 100 x 100 that appear when a cell of
 // theirs is first written. Tiles beyond the memory budget go to temporary files in the current
-// directory, named "taemp<process>.<number>.tmp", least recently used first; the files have no
-// name while they are open, so none outlives the process.
+// directory, named "taemp<process>.<number>.tmp", least recently used first, where a name that
+// another file holds is passed over for the next number; the files have no name while they are
+// open, so none outlives the process.
 //
 // Set the step and the operation before the first add or set: the first tile fixes the layout.
 // A failure of a temporary file is printed and makes every later call fail; `failed` tells.
@@ -170,6 +171,7 @@ class LASraster {
   uint32_t tiles_per_swap_file_ = 0;
   uint32_t swap_slots_used_ = 0;
   std::vector<File> swap_files_;
+  uint32_t swap_names_tried_ = 0;  // The number in the name of the next temporary file.
   uint64_t swap_writes_ = 0, swap_reads_ = 0;
   int process_id_;
   bool failed_ = false;

@@ -144,4 +144,6 @@ bool can_read_twice(const std::string& name) {
 
 std::string system_error_text() { return std::generic_category().message(errno); }
 
+bool system_error_is_name_taken() { return errno == EEXIST; }
+
 }  // namespace quorvel

@@ -78,5 +78,7 @@ bool can_read_twice(const std::string& name);
 
 // Why the latest call to the system failed, in its own words.
 std::string system_error_text();
+// Whether it failed because the name of a file to be created is taken.
+bool system_error_is_name_taken();
 
 }  // namespace quorvel

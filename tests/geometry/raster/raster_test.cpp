@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <tuple>
@@ -126,19 +127,41 @@ TEST(Raster, SwapsTheLeastRecentlyUsedTile) {
   EXPECT_TRUE(directory.names().empty());
 }
 
+// Another process may have left files under the names that this one's temporary files take.
+TEST(Raster, PassesOverTemporaryFileNamesThatAreTaken) {
+  ScratchDirectory directory;
+  const std::vector<std::string> taken{format_text("taemp%d.0.tmp", current_process_id()),
+                                       format_text("taemp%d.1.tmp", current_process_id())};
+  for (const std::string& name : taken) write_file(name, "someone else's");
+  LASraster raster = raster_of("value", 1);
+  for (const int32_t col : {0, 100, 200}) {
+    raster.set_current_value(col + 1, 0);
+    ASSERT_TRUE(raster.add_cell(col, 0, point_at(0, 0)));
+  }
+  for (const int32_t col : {0, 100, 200}) {
+    EXPECT_EQ(raster.get_cell(col, 0), static_cast<uint32_t>(col + 1));
+  }
+  EXPECT_FALSE(raster.failed());
+  EXPECT_GT(raster.swap_writes(), 0U);
+  EXPECT_EQ(directory.names(), taken);
+  for (const std::string& name : taken) EXPECT_EQ(read_text(name), "someone else's");
+}
+
 TEST(Raster, ReportsATemporaryFileItCannotCreate) {
   ScratchDirectory directory;
-  const std::string taken = format_text("taemp%d.0.tmp", current_process_id());
-  write_file(taken, "someone else's");
+  // A current directory that has been removed takes no new file, whoever asks.
+  std::filesystem::create_directory("gone");
+  std::filesystem::current_path("gone");
+  std::filesystem::remove(std::filesystem::current_path());
   LASraster raster = raster_of("occupancy", 1);
   ASSERT_TRUE(raster.add_cell(0, 0, point_at(0, 0)));
   std::string messages =
       messages_of([&] { EXPECT_FALSE(raster.add_cell(100, 0, point_at(0, 0))); });
-  EXPECT_EQ(messages, "ERROR: cannot create temporary file '" + taken +
-                          "': File exists\nERROR: cannot get tile (100/0)\n");
+  EXPECT_EQ(messages, format_text("ERROR: cannot create temporary file 'taemp%d.0.tmp': No such "
+                                  "file or directory\nERROR: cannot get tile (100/0)\n",
+                                  current_process_id()));
   EXPECT_TRUE(raster.failed());
   EXPECT_FALSE(raster.get_cell(0, 0));
-  EXPECT_EQ(read_text(taken), "someone else's");
 }
 
 TEST(Raster, RefusesACellBeyond32Bits) {
