@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/model/las/las_reader.h"
+#include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"
@@ -40,6 +41,35 @@ TEST(LazMeasurement, StripsGiveTheSameResultsAsLasAndAsLaz) {
     for (LASpointRecord& point : reading->points) point.items.clear();
   }
   EXPECT_TRUE(compressed.points == samples.points);
+}
+
+// The table tells where each chunk ends: a strip whose header counts more points than its chunks
+// hold is measured on its true points alone, whatever follows the table, and the run fails.
+TEST(LazMeasurement, StripCountingMorePointsThanItsChunksHoldIsMeasuredOnItsTruePointsAndFails) {
+  const ScratchDirectory scratch;
+  ASSERT_EQ(run("simulate_survey -length 100 -width 100 a.laz b.laz").exit_code, 0);
+  Bytes file = read_file("a.laz");
+  const uint32_t points = file.get<uint32_t>(107);
+  // Two chunks of 50000 points at most.
+  ASSERT_GT(points, 50000U);
+  ASSERT_LT(points, 100000U);
+  file.set<uint32_t>(107, 100000);
+  file.insert(file.end(), 200000, 0);
+  write_file("damaged.laz", file);
+  for (const bool damaged_first : {true, false}) {
+    SCOPED_TRACE(damaged_first);
+    const std::string order = damaged_first ? "-i %s.laz -i b.laz" : "-i b.laz -i %s.laz";
+    const RunResult sound = run("Quorvel " + format_text(order.c_str(), "a") + " -o sound.txt");
+    ASSERT_EQ(sound.exit_code, 0) << sound.err;
+    const RunResult damaged =
+        run("Quorvel " + format_text(order.c_str(), "damaged") + " -o damaged.txt");
+    EXPECT_EQ(damaged.exit_code, 1);
+    EXPECT_EQ(damaged.err,
+              format_text("ERROR: 'chunk with index 1 of 3 is corrupt' after %u of 100000 points\n",
+                          points));
+    EXPECT_GT(result_lines("sound.txt").size(), 100U);
+    EXPECT_EQ(result_lines("damaged.txt"), result_lines("sound.txt"));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "lib/model/index/index_bytes.h"
+#include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"
@@ -56,6 +58,31 @@ TEST(QuorvelRun, SwathsRecoverTheHeightOffsetWhateverTheirScaleFactors) {
   EXPECT_THAT(run("Quorvel -v -i a.las -i fine.las").err,
               HasSubstr("the two strips have different scale factors in the LAS header\n"
                         "rescaling strip 2 with 0.01 0.01 0.01.\n"));
+}
+
+// An index beside a strip that lists more points than the strip holds was made for another state
+// of the file: it is said to be stale, and the run reads the points as it would without it.
+TEST(QuorvelRun, SaysAnIndexIsStaleAndMeasuresAsWithoutIt) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  const uint32_t points = read_file("a.las").get<uint32_t>(107);
+  for (const char* area : {"", " -inside 500000 4000000 500100 4000060"}) {
+    SCOPED_TRACE(area);
+    const std::string command = std::string("Quorvel -i a.las -i b.las") + area + " -o ";
+    std::filesystem::remove("a.lax");
+    const RunResult plain = run(command + "plain.txt");
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_GT(lines_of(read_text("plain.txt")).size(), 20U);
+    write_file("a.lax", index_bytes(0, {-1e8, 1e8, -1e8, 1e8}, {{0, points, {{0, points + 9}}}}));
+    const RunResult indexed = run(command + "indexed.txt");
+    EXPECT_EQ(indexed.exit_code, 0);
+    EXPECT_EQ(
+        indexed.err,
+        format_text("WARNING: index 'a.lax' is stale: its last interval ends at point %u, but "
+                    "the file has %u points\n",
+                    points + 9, points));
+    EXPECT_EQ(read_text("indexed.txt"), read_text("plain.txt"));
+  }
 }
 
 TEST(QuorvelRun, ReoffsetsTheSecondStripOntoTheFirst) {

@@ -106,6 +106,15 @@ bool LASindex::merge_cell_intervals(const std::vector<uint32_t>& cells) {
   return interval_ && interval_->merge(cells);
 }
 
+std::optional<uint32_t> LASindex::last_point() const {
+  std::optional<uint32_t> last;
+  if (!interval_) return last;
+  for (const auto& [cell, list] : interval_->cells()) {
+    for (const LASpointInterval& run : list.runs) last = std::max(last.value_or(0), run.end);
+  }
+  return last;
+}
+
 std::optional<int64_t> LASindex::next_point(int64_t points_read) {
   int64_t next = points_read;
   if (!has_interval_) {

@@ -38,6 +38,9 @@ class LASindex {
   // left. The reader must be sought there when it differs.
   std::optional<int64_t> next_point(int64_t points_read);
 
+  // The last point that a run of any cell reaches; nothing without runs.
+  std::optional<uint32_t> last_point() const;
+
   // Of the last query: the points that its cells hold, those that its runs cover, and its cells.
   uint32_t full() const { return interval_ ? interval_->full() : 0; }
   uint64_t total() const { return interval_ ? interval_->total() : 0; }

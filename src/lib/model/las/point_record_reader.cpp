@@ -87,6 +87,9 @@ bool PointRecordReader::read_record() {
       readers_[i]->read(record_.data() + offsets_[i], context);
     }
     return true;
+  } catch (const PastFence&) {
+    abandon_chunk();
+    return fail_corrupt();
   } catch (const EndOfData&) {
     last_error_ = format_text("end-of-file during chunk with index %u", current_chunk_);
     abandon_chunk();
@@ -151,6 +154,10 @@ void PointRecordReader::begin_chunk_at(uint32_t chunk, bool reposition) {
   }
   current_chunk_ = chunk;
   chunk_begun_ = true;
+  // Where the table tells the chunk's end, a point that needs a byte beyond it is corrupt: the
+  // chunk holds fewer points than the header counts, or its code is damaged.
+  stream_->set_fence(chunk + 1 < known_chunks() ? table_.starts[chunk + 1]
+                                                : ByteStreamIn::kNoFence);
   points_in_chunk_ = varying_sizes()
                          ? static_cast<uint32_t>(table_.totals[chunk + 1] - table_.totals[chunk])
                          : chunk_size_;

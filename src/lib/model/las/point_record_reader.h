@@ -21,7 +21,8 @@ namespace quorvel {
 //
 // Compressed data comes in chunks, each beginning with a point stored raw; the chunk table after
 // the last chunk tells where each begins, so that seeking decodes only from the start of the
-// target's chunk. After a corrupt chunk the next read starts the chunk after it.
+// target's chunk. A point that needs bytes beyond the end of its chunk is corrupt, and so are the
+// points after it in that chunk: after a corrupt chunk the next read starts the chunk after it.
 class PointRecordReader {
  public:
   explicit PointRecordReader(uint32_t decompression_mask)

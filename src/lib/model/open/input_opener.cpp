@@ -1,5 +1,6 @@
 #include "lib/model/open/input_opener.h"
 
+#include <cinttypes>
 #include <utility>
 
 #include "lib/formats/txt_reader.h"
@@ -8,6 +9,7 @@
 #include "lib/model/open/merged_reader.h"
 #include "lib/model/open/writing_reader.h"
 #include "lib/platform/file_names.h"
+#include "lib/platform/text.h"
 
 namespace quorvel {
 namespace {
@@ -32,10 +34,22 @@ std::optional<Area> choose_area(const InputOptions& options, bool prefer_tile) {
 
 }  // namespace
 
-// An index beside the file replaces one inside it. One that cannot be read is left out.
+// An index beside the file replaces one inside it. One that cannot be read is left out. One whose
+// runs go on past the last point was made for another state of its file: it is used all the same,
+// its runs read as far as the points go.
 void attach_index(LASreader& reader, const std::string& point_file_name) {
   auto index = std::make_unique<LASindex>();
-  if (index->read_for_file(point_file_name)) reader.set_index(std::move(index));
+  const bool beside = index->read_for_file(point_file_name);
+  if (beside) reader.set_index(std::move(index));
+  if (!reader.index()) return;
+  const std::optional<uint32_t> last = reader.index()->last_point();
+  if (!last || *last < reader.point_count) return;
+  const std::string index_name =
+      beside ? format_text("'%s'", LASindex::file_name_for(point_file_name).c_str())
+             : format_text("inside '%s'", point_file_name.c_str());
+  report("WARNING: index %s is stale: its last interval ends at point %u, but the file has %" PRId64
+         " points\n",
+         index_name.c_str(), *last, reader.point_count);
 }
 
 bool LASinputOpener::parse(Arguments& arguments) {

@@ -8,13 +8,29 @@ namespace quorvel {
 void ByteStreamIn::set_window(std::span<const uint8_t> bytes, int64_t position) {
   start_ = bytes.data();
   cursor_ = start_;
-  limit_ = start_ + bytes.size();
-  limit_position_ = position + std::ssize(bytes);
+  end_ = start_ + bytes.size();
+  end_position_ = position + std::ssize(bytes);
+  bound_window();
+}
+
+void ByteStreamIn::set_fence(int64_t position) {
+  fence_ = position;
+  bound_window();
+}
+
+void ByteStreamIn::bound_window() {
+  limit_ = end_;
+  if (fence_ >= end_position_) return;
+  const int64_t hidden = end_position_ - fence_;
+  limit_ = hidden >= end_ - cursor_ ? cursor_ : end_ - hidden;
 }
 
 void ByteStreamIn::require(size_t count) {
-  if (refill(count)) return;
+  if (refill(count) && available() >= count) return;
+  // The window holds bytes beyond the fence only where the data goes on past it.
+  const bool fenced = limit_ != end_;
   cursor_ = limit_;
+  if (fenced) throw PastFence();
   throw EndOfData();
 }
 
@@ -55,16 +71,17 @@ bool ByteStreamIn::read_line(std::string& line) {
       break;
     }
     cursor_ = limit_;
-  } while (refill(1));
+  } while (refill(1) && available() > 0);
   if (line.ends_with('\r')) line.pop_back();
   return true;
 }
 
 bool ByteStreamIn::seek(int64_t position) {
   if (!can_seek() || position < 0 || position > size()) return false;
-  const int64_t before_limit = limit_position_ - position;
-  if (before_limit < 0 || before_limit > limit_ - start_) return reposition(position);
-  cursor_ = limit_ - before_limit;
+  const int64_t before_end = end_position_ - position;
+  if (before_end < 0 || before_end > end_ - start_) return reposition(position);
+  cursor_ = end_ - before_end;
+  bound_window();
   return true;
 }
 

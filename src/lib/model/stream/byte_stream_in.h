@@ -15,6 +15,9 @@ namespace quorvel {
 // It never leaves the point library.
 struct EndOfData : std::exception {};
 
+// Thrown by a read that needs a byte at or after the fence of its stream, where the data goes on.
+struct PastFence : EndOfData {};
+
 // A source of bytes. Reads are served inline from a window on the data; only moving the window
 // costs a virtual call.
 class ByteStreamIn {
@@ -60,9 +63,9 @@ class ByteStreamIn {
   // The next line of any length, without its "\n" or "\r\n". False at the end; never throws.
   bool read_line(std::string& line);
 
-  bool at_end() { return available() == 0 && !refill(1); }
+  bool at_end() { return available() == 0 && (!refill(1) || available() == 0); }
 
-  int64_t tell() const { return limit_position_ - static_cast<int64_t>(available()); }
+  int64_t tell() const { return end_position_ - (end_ - cursor_); }
 
   virtual bool can_seek() const = 0;
   // The size of all the data, where it is known.
@@ -76,6 +79,12 @@ class ByteStreamIn {
   // Whether the data ended with an error, which has been printed, rather than at its true end.
   virtual bool failed() const { return false; }
 
+  static constexpr int64_t kNoFence = INT64_MAX;
+  // Until another fence replaces it, reads stop at `position`: one that needs a byte there or after
+  // throws `PastFence`, and a skip that cannot seek ends there. Seeking passes it. The window keeps
+  // the bytes beyond the fence, so that a read costs no more for it.
+  void set_fence(int64_t position);
+
  protected:
   // Moves the window so that it holds the unread bytes and, if possible, `count` in all.
   virtual bool refill(size_t count) = 0;
@@ -83,18 +92,23 @@ class ByteStreamIn {
   virtual bool reposition(int64_t position) = 0;
 
   void set_window(std::span<const uint8_t> bytes, int64_t position);
-  std::span<const uint8_t> unread() const { return {cursor_, limit_}; }
+  std::span<const uint8_t> unread() const { return {cursor_, end_}; }
 
  private:
+  // The bytes that reads may take, short of the fence.
   size_t available() const { return static_cast<size_t>(limit_ - cursor_); }
+  // Ends the readable bytes at the fence where it lies inside the window.
+  void bound_window();
   void require(size_t count);
   // Up to `count` bytes from the window, at least one.
   std::span<const uint8_t> take_some(uint64_t count);
 
   const uint8_t* start_ = nullptr;
   const uint8_t* cursor_ = nullptr;
-  const uint8_t* limit_ = nullptr;
-  int64_t limit_position_ = 0;
+  const uint8_t* limit_ = nullptr;  // The end of the window, or the fence inside it.
+  const uint8_t* end_ = nullptr;
+  int64_t end_position_ = 0;
+  int64_t fence_ = kNoFence;
 };
 
 // Reads a block of memory that the caller keeps alive.

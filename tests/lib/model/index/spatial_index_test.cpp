@@ -46,8 +46,9 @@ std::vector<Triple> survey_positions() {
   return positions;
 }
 
-// Each cell's points in two runs, to be joined again by a query of several cells.
-Bytes survey_index(const std::vector<Triple>& positions) {
+// Each cell's points in two runs, to be joined again by a query of several cells. An index made
+// before the file lost points at its end lists them too.
+Bytes survey_index(const std::vector<Triple>& positions, uint32_t points_lost = 0) {
   std::map<int32_t, std::pair<uint32_t, uint32_t>> extents;
   for (uint32_t i = 0; i < positions.size(); ++i) {
     const auto [entry, added] = extents.try_emplace(cell_of(positions[i]), i, i);
@@ -55,7 +56,8 @@ Bytes survey_index(const std::vector<Triple>& positions) {
   }
   std::vector<IndexCell> cells;
   for (const auto& [cell, extent] : extents) {
-    const auto [first, last] = extent;
+    const auto [first, file_last] = extent;
+    const uint32_t last = file_last + 1 == positions.size() ? file_last + points_lost : file_last;
     const uint32_t middle = (first + last) / 2;
     cells.push_back({cell, last - first + 1, {{first, middle}, {middle + 1, last}}});
   }
@@ -220,6 +222,25 @@ TEST_F(SpatialIndex, WhoseRunsTheFileLacksEndsThePointsWithAnError) {
   EXPECT_THAT(messages, HasSubstr("ERROR (LASindex): cannot seek to point"));
 }
 
+TEST_F(SpatialIndex, WhoseLastRunGoesPastThePointsIsStaleAndReadAsFarAsTheyGo) {
+  write_file("survey.lax", survey_index(positions_, 50));
+  for (const char* name : {"survey.las", "survey.laz"}) {
+    for (const char* area : {"", " -inside -1 -1 2000 2000", " -inside 100 100 300 250"}) {
+      SCOPED_TRACE(std::string(name) + area);
+      const Reading indexed = read_input(std::string("-i ") + name + area);
+      const Reading plain = read_input(std::string("-i plain.las") + area);
+      EXPECT_EQ(indexed.messages,
+                "WARNING: index 'survey.lax' is stale: its last interval ends at point 65585, but "
+                "the file has 65536 points\n");
+      EXPECT_EQ(indexed.positions, plain.positions);
+      EXPECT_FALSE(indexed.failed);
+    }
+  }
+  // An index of as many points as the file holds is not.
+  write_file("survey.lax", survey_index(positions_));
+  EXPECT_EQ(read_input("-i survey.las").messages, "");
+}
+
 TEST(SpatialIndexBeside, ABinaryFileIsReadThroughIt) {
   const ScratchDirectory scratch;
   // A terrasolid file of 40 short records, point i at raw (i, 2i, 3i).
@@ -261,25 +282,31 @@ TEST(SpatialIndexEmpty, QueryReachesNoCellBelowTheRoot) {
   EXPECT_EQ(index.next_point(0), std::nullopt);
 }
 
-TEST(SpatialIndexInside, AFileIsFoundAfterItsPoints) {
-  const ScratchDirectory scratch;
-  // A compressor record that leaves the points as they are, and points to the index after them.
-  const size_t points_start = 227 + 54 + 34 + 6;
-  const size_t index_start = points_start + 20 * 8;
+// The 20-byte points of a file, eight of them, then records of which the second holds this index.
+// A compressor record leaves the points as they are, and points to the records after them.
+// Point i lies at (100 + i / 2, 200 + i).
+constexpr size_t kIndexInsideStart = 227 + 54 + 34 + 6 + 20 * 8;
+Bytes file_with_index_inside(const Bytes& index) {
   const Bytes setup = Bytes()
                           .put<uint16_t>(0, 0)
                           .put<uint8_t>(3, 3)
                           .put<uint16_t>(1)
                           .put<uint32_t>(0, 50000)
-                          .put<int64_t>(2, index_start)
+                          .put<int64_t>(2, kIndexInsideStart)
                           .put<uint16_t>(1)
                           .put<uint16_t>(6, 20, 2);
   Bytes file = las_bytes(2, 8, {record_bytes("quenza encoded", 22204, setup)});
-  ASSERT_EQ(file.size(), index_start);
-  // Point i lies at (100 + i / 2, 200 + i): the index lists points 2 to 5 alone.
-  const Bytes index = index_bytes(0, {100, 104, 200, 208}, {{0, 4, {{2, 5}}}});
+  EXPECT_EQ(file.size(), kIndexInsideStart);
   file.append(extended_record_bytes("other", 1, Bytes().zeros(10)));
   file.append(extended_record_bytes("Vantorix", 30, index));
+  return file;
+}
+
+TEST(SpatialIndexInside, AFileIsFoundAfterItsPoints) {
+  const ScratchDirectory scratch;
+  const size_t index_start = kIndexInsideStart;
+  // The index lists points 2 to 5 alone.
+  Bytes file = file_with_index_inside(index_bytes(0, {100, 104, 200, 208}, {{0, 4, {{2, 5}}}}));
   write_file("inside.las", file);
   LASreaderLAS reader;
   ASSERT_TRUE(reader.open_file("inside.las"));
@@ -296,6 +323,19 @@ TEST(SpatialIndexInside, AFileIsFoundAfterItsPoints) {
             "ERROR: trying to read 2 internal EVLRs. ignoring ...\n");
   EXPECT_EQ(cut.index(), nullptr);
   EXPECT_EQ(read_all(cut).size(), 8U);
+}
+
+TEST(SpatialIndexInside, WhoseLastRunGoesPastThePointsIsStale) {
+  const ScratchDirectory scratch;
+  write_file("inside.las",
+             file_with_index_inside(index_bytes(0, {100, 104, 200, 208}, {{0, 8, {{2, 9}}}})));
+  const Reading read = read_input("-i inside.las -inside 0 0 1000 1000");
+  EXPECT_EQ(read.messages,
+            "WARNING: index inside 'inside.las' is stale: its last interval ends at point 9, but "
+            "the file has 8 points\n");
+  ASSERT_EQ(read.points.size(), 6U);
+  EXPECT_EQ(read.points.front().X, 2);
+  EXPECT_FALSE(read.failed);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "lib/model/las/chunk_table.h"
 #include "lib/model/las/las_reader.h"
 #include "lib/model/point/raw_items.h"
+#include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"
@@ -184,12 +185,50 @@ TEST(LazReader, ChunkEndingElsewhereThanTheTableSaysIsCorrupt) {
   EXPECT_EQ(outcome.records.size(), 250U);
 }
 
-TEST(LazReader, HeaderCountingMorePointsThanTheChunksHoldEndsInAnError) {
-  const Bytes file = read_file(test_data(kThreeChunks));
-  const Outcome outcome = read_file_bytes(Bytes(file).set<uint32_t>(107, kThreeChunksPoints + 1));
-  EXPECT_TRUE(outcome.failed);
-  EXPECT_EQ(outcome.messages,
-            "ERROR: 'chunk with index 3 of 4 is corrupt' when reaching end of encoding\n");
+// The table tells where each chunk ends, and a point that needs bytes beyond it is corrupt: a
+// header that counts more points than the chunks hold gives the true points and then the error,
+// whatever follows the table.
+TEST(LazReader, HeaderCountingMorePointsThanTheChunksHoldGivesTheTruePointsThenAnError) {
+  struct Case {
+    const char* name;
+    uint32_t more_points;
+    size_t bytes_after_table;
+    uint8_t byte_after_table;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kThreeChunks, 1, 0, 0,
+       "ERROR: 'chunk with index 2 of 4 is corrupt' after 600 of 601 points\n"},
+      {kThreeChunks, 50, 0, 0,
+       "ERROR: 'chunk with index 2 of 4 is corrupt' after 600 of 650 points\n"},
+      {kThreeChunks, 150, 100000, 0,
+       "ERROR: 'chunk with index 2 of 4 is corrupt' after 600 of 750 points\n"},
+      {kThreeChunks, 150, 100000, 0xFF,
+       "ERROR: 'chunk with index 2 of 4 is corrupt' after 600 of 750 points\n"},
+      {"laz/format1_v2.laz", 50, 0, 0,
+       "ERROR: 'chunk with index 0 of 2 is corrupt' after 1200 of 1250 points\n"},
+      {"laz/format1_v2.laz", 50, 100000, 0x5A,
+       "ERROR: 'chunk with index 0 of 2 is corrupt' after 1200 of 1250 points\n"},
+      // Layered chunks end where their layers do.
+      {"laz/format6_v3.laz", 50, 100000, 0,
+       "ERROR: 'end-of-file during chunk with index 0' after 2000 of 2050 points\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(format_text("%s with %u more points", test.name, test.more_points));
+    const Bytes file = read_file(test_data(test.name));
+    const std::vector<Bytes> true_points = read_file_bytes(file).records;
+    Bytes damaged = file;
+    if (const auto legacy_count = file.get<uint32_t>(107); legacy_count != 0) {
+      damaged.set<uint32_t>(107, legacy_count + test.more_points);
+    } else {
+      damaged.set<uint64_t>(247, file.get<uint64_t>(247) + test.more_points);
+    }
+    damaged.insert(damaged.end(), test.bytes_after_table, test.byte_after_table);
+    const Outcome outcome = read_file_bytes(damaged);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.messages, test.message);
+    EXPECT_EQ(outcome.records, true_points);
+  }
 }
 
 TEST(LazReader, TakesTheCompressorRecordOfAnyUser) {

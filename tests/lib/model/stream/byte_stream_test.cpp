@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
+#include <tuple>
 
 #include "lib/model/stream/file_byte_stream.h"
 #include "support/console.h"
@@ -49,6 +51,72 @@ TEST(ByteStreamIn, FileGivesItsBytesWhateverTheBufferAndTheSeeks) {
       ASSERT_EQ(stream->tell(), start + static_cast<int64_t>(skipped + count));
     }
   }
+}
+
+// What a read at this position throws.
+std::string outcome_of_reading(ByteStreamIn& stream, int64_t position, size_t count) {
+  if (!stream.seek(position)) return "no seek";
+  try {
+    stream.take(count);
+  } catch (const PastFence&) {
+    return "fence";
+  } catch (const EndOfData&) {
+    return "end";
+  }
+  return "read";
+}
+
+TEST(ByteStreamIn, ReadsStopAtTheFenceWhereverTheWindowEnds) {
+  const ScratchDirectory scratch;
+  Bytes bytes(100);
+  std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+  write_file("data", bytes);
+  const std::tuple<int64_t, size_t, const char*> cases[] = {
+      {45, 5, "read"},  {45, 6, "fence"},  {50, 1, "fence"},  {60, 1, "fence"},
+      {20, 30, "read"}, {20, 31, "fence"}, {0, 100, "fence"},
+  };
+  MemoryByteStreamIn memory(bytes);
+  for (const int buffer_size : {0, 1, 7, 64, 1000}) {
+    SCOPED_TRACE(buffer_size);
+    const auto file = FileByteStreamIn::open("data", std::max(buffer_size, 1));
+    ByteStreamIn& stream = buffer_size == 0 ? static_cast<ByteStreamIn&>(memory) : *file;
+    // A fence set while the window holds bytes behind it.
+    ASSERT_EQ(outcome_of_reading(stream, 0, 10), "read");
+    stream.set_fence(50);
+    for (const auto& [position, count, outcome] : cases) {
+      EXPECT_EQ(outcome_of_reading(stream, position, count), outcome) << position << " " << count;
+    }
+    // A read that fails there stops at the fence, not at the end of the window.
+    ASSERT_EQ(outcome_of_reading(stream, 48, 4), "fence");
+    EXPECT_EQ(stream.tell(), 50);
+    EXPECT_TRUE(stream.at_end());
+    // Past the end of the data, the end is what a read meets.
+    stream.set_fence(200);
+    EXPECT_EQ(outcome_of_reading(stream, 98, 3), "end");
+    stream.set_fence(ByteStreamIn::kNoFence);
+    ASSERT_EQ(outcome_of_reading(stream, 60, 40), "read");
+    stream.set_fence(10);
+    ASSERT_TRUE(stream.seek(5));
+    EXPECT_EQ(stream.read_le<uint32_t>(), 0x08070605U);
+    EXPECT_TRUE(stream.skip(30));
+    EXPECT_EQ(stream.tell(), 39);
+    stream.set_fence(ByteStreamIn::kNoFence);
+  }
+
+  // A line ends at the fence, and where the stream cannot seek, so does a skip.
+  FileByteStreamIn pipe = pipe_holding(bytes, 16);
+  pipe.set_fence(30);
+  std::string line;
+  ASSERT_TRUE(pipe.read_line(line));
+  EXPECT_EQ(line.size(), 10U);  // Byte 10 is a newline.
+  ASSERT_TRUE(pipe.read_line(line));
+  EXPECT_EQ(line.size(), 19U);
+  EXPECT_FALSE(pipe.read_line(line));
+  pipe.set_fence(40);
+  EXPECT_FALSE(pipe.skip(20));
+  EXPECT_EQ(pipe.tell(), 40);
+  pipe.set_fence(ByteStreamIn::kNoFence);
+  EXPECT_EQ(pipe.read_byte(), 40);
 }
 
 TEST(ByteStreamIn, PipeCannotSeekButSkips) {
