@@ -65,8 +65,10 @@ TEST(LazMeasurement, StripCountingMorePointsThanItsChunksHoldIsMeasuredOnItsTrue
         run("Quorvel " + format_text(order.c_str(), "damaged") + " -o damaged.txt");
     EXPECT_EQ(damaged.exit_code, 1);
     EXPECT_EQ(damaged.err,
-              format_text("ERROR: 'chunk with index 1 of 3 is corrupt' after %u of 100000 points\n",
-                          points));
+              format_text("ERROR: 'chunk with index 1 of 3 is corrupt' after %u of 100000 points\n"
+                          "ERROR: %s strip 'damaged.laz' ended with an error. only the points "
+                          "before it were measured.\n",
+                          points, damaged_first ? "first" : "second"));
     EXPECT_GT(result_lines("sound.txt").size(), 100U);
     EXPECT_EQ(result_lines("damaged.txt"), result_lines("sound.txt"));
   }
