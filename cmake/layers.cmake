@@ -1,13 +1,37 @@
 # add_layer(<name> <folder> [USES <layer>...])
-# The static library quorvel_<name>, made of every source below the folder except main.cpp.
+# The static library quorvel_<name>, made of every source below the folder except main.cpp, linking
+# the libraries of the layers it uses, which must have been added before it.
 function(add_layer name folder)
   cmake_parse_arguments(PARSE_ARGV 2 layer "" "" USES)
+  foreach(used IN LISTS layer_USES)
+    if(NOT TARGET quorvel_${used})
+      message(FATAL_ERROR "Layer ${name} uses ${used}, which is no layer added before it")
+    endif()
+  endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   list(TRANSFORM layer_USES PREPEND quorvel_)
   add_library(quorvel_${name} STATIC ${sources})
   target_include_directories(quorvel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(quorvel_${name} PUBLIC ${layer_USES})
+endfunction()
+
+# add_layers(<file>)
+# A layer for each line of the file, in its order: the layer's name, its folder below the file's
+# folder, and the layers it uses. Blank lines and lines that begin with # are skipped.
+function(add_layers file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  get_filename_component(root ${file} DIRECTORY)
+  file(STRINGS ${file} lines REGEX "^[ \t]*[^ \t#]")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+    list(POP_FRONT fields name folder)
+    if(NOT folder OR NOT IS_DIRECTORY ${root}/${folder})
+      message(FATAL_ERROR "${file}: layer ${name} names no folder below ${root}")
+    endif()
+    add_layer(${name} ${root}/${folder} USES ${fields})
+  endforeach()
 endfunction()
 
 # add_program(<name> <folder> <layer>)
