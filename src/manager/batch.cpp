@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "lib/options/console.h"
+#include "lib/platform/program.h"
 #include "lib/platform/stopwatch.h"
 #include "lib/platform/text.h"
 #include "manager/child_pool.h"

@@ -1,6 +1,10 @@
 #include "manager/batch_options.h"
 
+#include <utility>
+#include <vector>
+
 #include "lib/options/console.h"
+#include "lib/options/option_table.h"
 #include "lib/platform/text.h"
 
 namespace quorvel {
@@ -8,16 +12,46 @@ namespace {
 
 constexpr const char* kProgramName = "Brendox";
 
-bool parse_cores(const Arguments& arguments, size_t position, int& cores) {
-  if (position == arguments.size()) {
-    report("ERROR: '-cores' needs 1 argument: number\n");
+using BatchOption = OptionRow<BatchOptions>;
+
+BatchOption flag(std::vector<std::string_view> words, void (*set)(BatchOptions&)) {
+  return option_applied<BatchOptions>(std::move(words), set);
+}
+
+Arg<int32_t> cores() {
+  return any_integer("number").checked([](int32_t value, const std::string& word,
+                                          const std::string& text) {
+    if (value >= 1) return true;
+    report("ERROR: '%s' needs positive number as argument, not '%s'\n", word.c_str(), text.c_str());
     return false;
-  }
-  cores = leading_number<int32_t>(arguments[position]);
-  if (cores >= 1) return true;
-  report("ERROR: '-cores' needs positive number as argument, not '%s'\n",
-         arguments[position].c_str());
-  return false;
+  });
+}
+
+// What the manager does not know goes to every run.
+Outcome pass_on(const BatchOption&, OptionArguments& arguments, BatchOptions& options) {
+  options.pass_through.push_back(arguments.word());
+  return Outcome::kBuilt;
+}
+
+const std::vector<BatchOption>& batch_options() {
+  using O = BatchOptions;
+  static const std::vector<BatchOption> table = {
+      option_ending<BatchOptions>({"-version"}),
+      flag({"-dry"}, [](O& o) { o.dry = true; }),
+      flag({"-v", "-verbose"}, [](O& o) { o.verbose = true; }),
+      flag({"-vv", "-very_verbose"}, [](O& o) { o.verbose = o.very_verbose = true; }),
+      option_applied<BatchOptions>(
+          {"-cores"}, [](O& o, int32_t count) { o.cores = count; }, cores()),
+      flag({"-cpu64"}, [](O& o) { o.cpu64 = true; }),
+      flag({"-tiles"}, [](O& o) { o.tiles = true; }),
+      any_other_word<BatchOptions>(pass_on),
+  };
+  return table;
+}
+
+void print_help() {
+  print_banner(kProgramName);
+  print_batch_usage();
 }
 
 }  // namespace
@@ -27,33 +61,14 @@ std::optional<BatchOptions> parse_batch_options(Arguments& arguments, LASinputOp
   inputs.options.merged = false;
 
   BatchOptions options;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& word = arguments[i];
-    if (word == "-h" || word == "-help" || word == "-version") {
-      print_banner(kProgramName);
-      if (word != "-version") print_batch_usage();
-      return std::nullopt;
-    }
-    if (word == "-dry") {
-      options.dry = true;
-    } else if (word == "-v" || word == "-verbose") {
-      options.verbose = true;
-    } else if (word == "-vv" || word == "-very_verbose") {
-      options.verbose = options.very_verbose = true;
-    } else if (word == "-cores") {
-      if (!parse_cores(arguments, ++i, options.cores)) {
-        wait_for_enter();
-        return std::nullopt;
-      }
-    } else if (word == "-cpu64") {
-      options.cpu64 = true;
-    } else if (word == "-tiles") {
-      options.tiles = true;
-    } else if (!word.empty()) {
-      options.pass_through.push_back(word);
-    }
+  switch (
+      parse_with_table(std::span(batch_options()), std::as_const(arguments), options, print_help)) {
+    case ParseEnd::kDone: return options;
+    case ParseEnd::kHelp: break;
+    case ParseEnd::kEnded: print_banner(kProgramName); break;
+    case ParseEnd::kFailed: wait_for_enter(); break;
   }
-  return options;
+  return std::nullopt;
 }
 
 void print_batch_usage() {

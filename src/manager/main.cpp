@@ -1,4 +1,4 @@
-#include "lib/options/console.h"
+#include "lib/platform/program.h"
 #include "manager/batch.h"
 
 int main(int argc, char** argv) { return quorvel::run_program(argc, argv, quorvel::run_brendox); }

@@ -1,152 +1,134 @@
 #include "measure/measure_options.h"
 
+#include <vector>
+
+#include "lib/options/option_table.h"
 #include "lib/platform/text.h"
 
 namespace quorvel {
 namespace {
 
-// Reads the value of the option at `position`, which moves to it. Prints why it cannot.
-class ValueReader {
- public:
-  ValueReader(const Arguments& arguments, size_t& position)
-      : arguments_(arguments), position_(position), word_(arguments[position]) {}
-
-  // The text after the option, or nothing after "ERROR: '<option>' needs 1 argument: <what>".
-  const std::string* text(const char* what) {
-    if (position_ + 1 >= arguments_.size()) {
-      report("ERROR: '%s' needs 1 argument: %s\n", word_.c_str(), what);
-      return nullptr;
-    }
-    return &arguments_[++position_];
-  }
-
-  template <class T>
-  std::optional<T> number(const char* what, const char* kind) {
-    const std::string* value = text(what);
-    if (!value) return std::nullopt;
-    const std::optional<T> number = scan_number<T>(*value);
-    if (!number) {
-      report("ERROR: '%s' needs %s number as argument, not '%s'\n", word_.c_str(), kind,
-             value->c_str());
-    }
-    return number;
-  }
-
-  // Above 0.
-  std::optional<uint32_t> count(const char* what) {
-    const std::optional<uint32_t> value = number<uint32_t>(what, "positive");
-    if (value && *value == 0) {
-      report("ERROR: '%s' needs positive number as argument, not '%u'\n", word_.c_str(), *value);
-      return std::nullopt;
-    }
-    return value;
-  }
-
-  // At least 0. The first message of "-eigen_ratio" asks for a positive number.
-  std::optional<double> threshold(const char* what, const char* kind) {
-    const std::optional<double> value = number<double>(what, kind);
-    if (value && *value < 0) {
-      report("ERROR: '%s' needs non-negative number as argument, not '%g'\n", word_.c_str(),
-             *value);
-      return std::nullopt;
-    }
-    return value;
-  }
-
- private:
-  const Arguments& arguments_;
-  size_t& position_;
-  const std::string& word_;
+// What one parse of the measurement's options builds into.
+struct MeasureParse {
+  MeasureOptions& options;
+  LASinputOpener& inputs;
+  bool unknown = false;  // The parse ended at an argument that nobody knows.
 };
 
-template <class T>
-bool assign(std::optional<T> value, T& field) {
-  if (value) field = *value;
-  return value.has_value();
+using MeasureOption = OptionRow<MeasureParse>;
+
+constexpr char kNeedsPositive[] = "ERROR: '%s' needs positive number as argument, not '%s'\n";
+constexpr char kNeedsNonNegative[] =
+    "ERROR: '%s' needs non-negative number as argument, not '%s'\n";
+
+// Above 0.
+Arg<uint32_t> count(const std::string& name) {
+  return natural(name)
+      .message(kNeedsPositive)
+      .checked([](uint32_t value, const std::string& word, const std::string&) {
+        if (value > 0) return true;
+        report("ERROR: '%s' needs positive number as argument, not '%u'\n", word.c_str(), value);
+        return false;
+      });
 }
 
-bool assign_name(const std::string* value, std::optional<std::string>& field) {
-  if (value) field = *value;
-  return value != nullptr;
+// At least 0. `invalid` is the message for a text without a number.
+Arg<double> threshold(const std::string& name, const char* invalid) {
+  return real(name).message(invalid).checked([](double value, const std::string& word,
+                                                const std::string&) {
+    if (!(value < 0)) return true;
+    report("ERROR: '%s' needs non-negative number as argument, not '%g'\n", word.c_str(), value);
+    return false;
+  });
 }
 
-// False after the message of a refused value.
-bool parse_value_option(const std::string& word, ValueReader& reader, MeasureOptions& options,
-                        bool& known) {
-  known = true;
-  if (word == "-step") {
-    const std::optional<float> step = reader.number<float>("value", "positive");
-    if (step && !(*step > 0)) {
-      report("ERROR: '%s' needs positive number as argument, not '%g'\n", word.c_str(), *step);
-      return false;
-    }
-    return assign(step, options.step);
+// The side of a cell, above 0.
+Arg<float> cell_side() {
+  return single("value")
+      .message(kNeedsPositive)
+      .checked([](float value, const std::string& word, const std::string&) {
+        if (value > 0) return true;
+        report("ERROR: '%s' needs positive number as argument, not '%g'\n", word.c_str(),
+               static_cast<double>(value));
+        return false;
+      });
+}
+
+MeasureOption flag(std::vector<std::string_view> words, void (*set)(MeasureOptions&)) {
+  return option_applied<MeasureParse>(std::move(words),
+                                      [set](MeasureParse& parse) { set(parse.options); });
+}
+
+// The option's value goes to the field.
+template <class Field, class T>
+MeasureOption setting(std::string_view word, Field MeasureOptions::*field, Arg<T> arg) {
+  return option_applied<MeasureParse>(
+      {word}, [field](MeasureParse& parse, T& value) { parse.options.*field = value; },
+      std::move(arg));
+}
+
+// An argument that begins with '-' is an option that nobody knows; any other names an input.
+Outcome take_input_name(const MeasureOption&, OptionArguments& arguments, MeasureParse& parse) {
+  const std::string& word = arguments.word();
+  if (word.starts_with('-')) {
+    report("ERROR: cannot understand argument '%s'\n", word.c_str());
+    parse.unknown = true;
+    return Outcome::kFailed;
   }
-  if (word == "-neighbors_min") return assign(reader.count("min"), options.neighbors_min);
-  if (word == "-neighbors_max") return assign(reader.count("max"), options.neighbors_max);
-  if (word == "-nearest") {
-    if (!assign(reader.count("num"), options.nearest)) return false;
-    options.neighbor_mode = NeighborMode::kNearest;
-    return true;
-  }
-  if (word == "-eigen_ratio") {
-    return assign(reader.threshold("min", "positive"), options.eigen_ratio);
-  }
-  if (word == "-other_eigen_min") {
-    return assign(reader.threshold("min", "non-negative"), options.other_eigen_min);
-  }
-  if (word == "-small_eigen_max") {
-    return assign(reader.threshold("max", "non-negative"), options.small_eigen_max);
-  }
-  if (word == "-max_number") return assign(reader.count("max"), options.max_number);
-  if (word == "-o") return assign_name(reader.text("file_name"), options.result_file_name);
-  if (word == "-opoly") return assign_name(reader.text("file_name"), options.outline_file_name);
-  if (word == "-osamp") return assign_name(reader.text("file_name"), options.sample_file_name);
-  if (word == "-output_start") {
-    return assign(reader.number<uint32_t>("start_sample", "non-negative"), options.output_start);
-  }
-  if (word == "-output_number") {
-    return assign(reader.count("number_samples"), options.output_number);
-  }
-  if (word == "-oneighbors") {
-    return assign_name(reader.text("file_base_name"), options.neighbor_file_base);
-  }
-  known = false;
-  return true;
+  parse.inputs.add_file_name(word);
+  return Outcome::kBuilt;
+}
+
+const std::vector<MeasureOption>& measure_options() {
+  using O = MeasureOptions;
+  static const std::vector<MeasureOption> table = {
+      option_ending<MeasureParse>({"-version"}),
+      flag({"-v", "-verbose"}, [](O& o) { o.verbose = true; }),
+      flag({"-vv", "-very_verbose"}, [](O& o) { o.verbose = o.very_verbose = true; }),
+      flag({"-two_ring"}, [](O& o) { o.neighbor_mode = NeighborMode::kTwoRingVoronoi; }),
+      flag({"-all_returns"}, [](O& o) { o.all_returns = true; }),
+      // Accepted for old command lines: a ring must always be complete.
+      flag({"-allow_half_rings"}, [](O&) {}),
+      setting("-step", &O::step, cell_side()),
+      setting("-neighbors_min", &O::neighbors_min, count("min")),
+      setting("-neighbors_max", &O::neighbors_max, count("max")),
+      option_applied<MeasureParse>(
+          {"-nearest"},
+          [](MeasureParse& parse, uint32_t nearest) {
+            parse.options.nearest = nearest;
+            parse.options.neighbor_mode = NeighborMode::kNearest;
+          },
+          count("num")),
+      // The first message of "-eigen_ratio" asks for a positive number.
+      setting("-eigen_ratio", &O::eigen_ratio, threshold("min", kNeedsPositive)),
+      setting("-other_eigen_min", &O::other_eigen_min, threshold("min", kNeedsNonNegative)),
+      setting("-small_eigen_max", &O::small_eigen_max, threshold("max", kNeedsNonNegative)),
+      setting("-max_number", &O::max_number, count("max")),
+      setting("-o", &O::result_file_name, text("file_name")),
+      setting("-opoly", &O::outline_file_name, text("file_name")),
+      setting("-osamp", &O::sample_file_name, text("file_name")),
+      setting("-output_start", &O::output_start,
+              natural("start_sample").message(kNeedsNonNegative)),
+      setting("-output_number", &O::output_number, count("number_samples")),
+      setting("-oneighbors", &O::neighbor_file_base, text("file_base_name")),
+      any_other_word<MeasureParse>(take_input_name),
+  };
+  return table;
 }
 
 }  // namespace
 
 OptionsOutcome parse_measure_options(const Arguments& arguments, MeasureOptions& options,
                                      LASinputOpener& inputs) {
-  for (size_t position = 0; position < arguments.size(); ++position) {
-    const std::string& word = arguments[position];
-    if (word.empty()) continue;
-    if (word == "-h" || word == "-help") return OptionsOutcome::kHelpShown;
-    if (word == "-version") return OptionsOutcome::kVersionShown;
-    if (word == "-v" || word == "-verbose") {
-      options.verbose = true;
-    } else if (word == "-vv" || word == "-very_verbose") {
-      options.verbose = options.very_verbose = true;
-    } else if (word == "-two_ring") {
-      options.neighbor_mode = NeighborMode::kTwoRingVoronoi;
-    } else if (word == "-all_returns") {
-      options.all_returns = true;
-    } else if (word == "-allow_half_rings") {
-      // Accepted for old command lines: a ring must always be complete.
-    } else {
-      ValueReader reader(arguments, position);
-      bool known = false;
-      if (!parse_value_option(word, reader, options, known)) return OptionsOutcome::kBadValue;
-      if (known) continue;
-      if (word.starts_with('-')) {
-        report("ERROR: cannot understand argument '%s'\n", word.c_str());
-        return OptionsOutcome::kUnknown;
-      }
-      inputs.add_file_name(word);
-    }
+  MeasureParse parse{options, inputs};
+  // The caller prints the banner and the usage.
+  switch (parse_with_table(std::span(measure_options()), arguments, parse, [] {})) {
+    case ParseEnd::kDone: return OptionsOutcome::kParsed;
+    case ParseEnd::kHelp: return OptionsOutcome::kHelpShown;
+    case ParseEnd::kEnded: return OptionsOutcome::kVersionShown;
+    case ParseEnd::kFailed: break;
   }
-  return OptionsOutcome::kParsed;
+  return parse.unknown ? OptionsOutcome::kUnknown : OptionsOutcome::kBadValue;
 }
 
 void print_measure_usage() {

@@ -2,6 +2,7 @@
 
 #include "lib/model/open/input_opener.h"
 #include "lib/options/console.h"
+#include "lib/platform/program.h"
 #include "lib/platform/text.h"
 #include "measure/measure_options.h"
 #include "measure/swath_mode.h"

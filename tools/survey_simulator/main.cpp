@@ -3,7 +3,8 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/options/console.h"
+#include "lib/options/arguments.h"
+#include "lib/platform/program.h"
 #include "lib/platform/text.h"
 #include "survey_simulator/survey.h"
 

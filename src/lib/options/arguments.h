@@ -7,8 +7,8 @@
 
 namespace quorvel {
 
-// A command line without the program's name. Several parsers go over it in turn; each blanks what
-// it consumed by making it empty, and skips what is empty.
+// A command line without the program's name. Several parsers go over it in turn; each that others
+// follow blanks what it consumed by making it empty, and each skips what is empty.
 using Arguments = std::vector<std::string>;
 
 // The number that the text begins with, after blanks, as scanf reads it ("%lf", "%f", "%d", "%u");

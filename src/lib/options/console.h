@@ -3,22 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "lib/options/arguments.h"
-
 // How both programs meet their user.
 
 namespace quorvel {
-
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;
-
-// A program's body: it gets the name it was started by and its arguments, and gives the exit code.
-using Program = int (*)(const std::string& invocation_name, Arguments arguments);
-
-// All that a `main` does. A leading en dash, which word processors make of '-', becomes '-' again,
-// a failed allocation ends the program with an error, and so does a standard output that could not
-// take all that was printed to it.
-int run_program(int argc, char** argv, Program program);
 
 void print_banner(const char* program_name);
 

@@ -17,37 +17,36 @@
 #include "lib/options/arguments.h"
 #include "lib/platform/text.h"
 
-// What the filter and the transform share: a table of options, each a row of words, arguments,
-// messages and what it builds, and the one parser that reads a command line through such a table.
+// What the filter, the transform and the programs' own options share: a table of options, each a
+// row of words, arguments, messages and what it builds, and the one parser that reads a command
+// line through such a table.
 
 namespace quorvel {
 
-// The arguments after one option word. Nothing is blanked before the option has been built, so
-// that an option that turns out not to be ours leaves everything as it was.
+// The arguments after one option word. Taking one changes nothing, so that an option that turns out
+// not to be ours leaves everything as it was; the parse goes on after what a built option used.
 class OptionArguments {
  public:
   // `from_word` begins with the option word.
-  explicit OptionArguments(std::span<std::string> from_word) : all_(from_word) {}
+  explicit OptionArguments(std::span<const std::string> from_word) : all_(from_word) {}
 
   const std::string& word() const { return all_.front(); }
   size_t left() const { return all_.size() - 1 - taken_; }
   // The next argument, or an empty one after the last.
   const std::string& peek() const { return left() > 0 ? all_[1 + taken_] : kNone; }
   const std::string& take() { return all_[1 + taken_++]; }
-  // Blanks the word and all that was taken.
-  void consume() {
-    for (size_t i = 0; i <= taken_; ++i) all_[i].clear();
-  }
+  // The word and all that was taken.
+  size_t used() const { return 1 + taken_; }
 
  private:
   static inline const std::string kNone;
-  std::span<std::string> all_;
+  std::span<const std::string> all_;
   size_t taken_ = 0;
 };
 
 // How an argument is turned into a number: as scanf reads "%lf", "%f", "%d" or "%u", failing on a
-// text without a number, or as atoi and atof do, reading it as 0.
-enum class Conversion { kReal, kSingle, kInteger, kNatural, kAtoi, kAtof };
+// text without a number, or as atoi and atof do, reading it as 0. A text stays as it is.
+enum class Conversion { kReal, kSingle, kInteger, kNatural, kAtoi, kAtof, kText };
 
 // A double as the nearest float, infinite beyond the floats' range.
 inline float to_float(double value) {
@@ -58,10 +57,13 @@ inline float to_float(double value) {
   return static_cast<float>(value);
 }
 
-// Floating-point values take the floating conversions, integers the integer ones.
+// Floating-point values take the floating conversions, integers the integer ones; a text is taken
+// as it stands.
 template <class T>
 std::optional<T> convert(const std::string& text, Conversion conversion) {
-  if constexpr (std::is_floating_point_v<T>) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return text;
+  } else if constexpr (std::is_floating_point_v<T>) {
     if (conversion == Conversion::kSingle) {
       const std::optional<float> value = scan_number<float>(text);
       if (!value) return std::nullopt;
@@ -142,10 +144,15 @@ inline Arg<double> any_real(const std::string& name) {
 inline Arg<float> any_single(const std::string& name) {
   return {name, Conversion::kAtof, name, {}, {}};
 }
+// Any text, such as a file name.
+inline Arg<std::string> text(const std::string& name) {
+  return {name, Conversion::kText, name, {}, {}};
+}
 
-enum class Outcome { kBuilt, kFailed, kNotMine };
+// kEnds: the option is built, and nothing after it is parsed.
+enum class Outcome { kBuilt, kFailed, kNotMine, kEnds };
 
-// One row of a table. `Context` is what the parse builds into: it takes products with `add`.
+// One row of a table. `Context` is what the parse builds into.
 template <class Context>
 struct OptionRow {
   using Build = std::function<Outcome(const OptionRow&, OptionArguments&, Context&)>;
@@ -172,7 +179,7 @@ struct OptionRow {
   template <class T>
   std::optional<T> read(OptionArguments& arguments, const Arg<T>& arg, bool check = true) const {
     const std::string& text = arguments.take();
-    const std::optional<T> value = convert<T>(text, arg.conversion);
+    std::optional<T> value = convert<T>(text, arg.conversion);
     if (!value) {
       if (arg.invalid.empty()) {
         report("ERROR: '%s' needs %s but '%s' is no valid %s\n", arguments.word().c_str(),
@@ -216,12 +223,13 @@ std::string needs_text(const Arg<T>&... args) {
 }
 
 // A row that reads its arguments in order, each checked as soon as it is read (or all after the
-// last with `checking_last`), and hands them to `make`, which answers the product.
-template <class Context, class Make, class... T>
-OptionRow<Context> option_made(std::vector<std::string_view> words, Make make, Arg<T>... args) {
+// last with `checking_last`), and hands the context and them to `apply`.
+template <class Context, class Apply, class... T>
+OptionRow<Context> option_applied(std::vector<std::string_view> words, Apply apply,
+                                  Arg<T>... args) {
   std::string needs = needs_text(args...);
-  auto build = [make, args...](const OptionRow<Context>& row, OptionArguments& arguments,
-                               Context& context) {
+  auto build = [apply, args...](const OptionRow<Context>& row, OptionArguments& arguments,
+                                Context& context) {
     if (!row.has(arguments, sizeof...(T))) return Outcome::kFailed;
     std::tuple<std::optional<T>...> values;
     bool ok = true;
@@ -234,10 +242,18 @@ OptionRow<Context> option_made(std::vector<std::string_view> words, Make make, A
     }
     (std::index_sequence_for<T...>{});
     if (!ok) return Outcome::kFailed;
-    std::apply([&](auto&... value) { context.add(make(*value...)); }, values);
+    std::apply([&](auto&... value) { apply(context, *value...); }, values);
     return Outcome::kBuilt;
   };
   return {std::move(words), std::move(needs), std::move(build), false, {}, false};
+}
+
+// The same for a context that takes products with `add`: `make` answers the product.
+template <class Context, class Make, class... T>
+OptionRow<Context> option_made(std::vector<std::string_view> words, Make make, Arg<T>... args) {
+  return option_applied<Context>(
+      std::move(words), [make](Context& context, T&... values) { context.add(make(values...)); },
+      std::move(args)...);
 }
 
 // A row whose building is its own.
@@ -247,14 +263,47 @@ OptionRow<Context> option_custom(std::vector<std::string_view> words, std::strin
   return {std::move(words), std::move(needs), std::move(build), false, {}, false};
 }
 
-enum class ParseEnd { kDone, kHelp, kFailed };
-
-// Goes over every argument that no earlier parser took, builds what the table's rows recognise
-// and blanks their words and arguments. "-h" or "-help" ends the parse after `usage`; a failure
-// ends it after an error message.
+// A row whose word ends the parse, as "-version" does.
 template <class Context>
-ParseEnd parse_with_table(std::span<const OptionRow<Context>> table, Arguments& arguments,
+OptionRow<Context> option_ending(std::vector<std::string_view> words) {
+  return option_custom<Context>(
+      std::move(words), "",
+      [](const OptionRow<Context>&, OptionArguments&, Context&) { return Outcome::kEnds; });
+}
+
+// The row of every word that no other row knows; it stands last in its table.
+template <class Context>
+OptionRow<Context> any_other_word(typename OptionRow<Context>::Build build) {
+  return option_custom<Context>({""}, "", std::move(build)).beginning();
+}
+
+// The row that knows the word: one that is the word, else the first that begins it. Null for none.
+template <class Context>
+const OptionRow<Context>* row_of(std::span<const OptionRow<Context>> table,
+                                 const std::string& word) {
+  for (const bool by_beginning : {false, true}) {
+    for (const OptionRow<Context>& row : table) {
+      if (row.by_beginning != by_beginning) continue;
+      for (std::string_view known : row.words) {
+        if (by_beginning ? word.starts_with(known) : word == known) return &row;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// kEnded: an option that ends the parse was built.
+enum class ParseEnd { kDone, kHelp, kFailed, kEnded };
+
+// Goes over every argument that no earlier parser took and builds what the table's rows recognise;
+// the parse goes on after the arguments that an option used. `Words` is `Arguments`, whose words
+// and arguments of every option built are blanked for the parsers that follow, or `const
+// Arguments`, which stays as it is. "-h" or "-help" ends the parse after `usage`; a failure ends it
+// after an error message.
+template <class Context, class Words>
+ParseEnd parse_with_table(std::span<const OptionRow<Context>> table, Words& arguments,
                           Context& context, void (*usage)()) {
+  static_assert(std::is_same_v<std::remove_const_t<Words>, Arguments>);
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
     if (word.empty()) continue;
@@ -262,22 +311,17 @@ ParseEnd parse_with_table(std::span<const OptionRow<Context>> table, Arguments& 
       usage();
       return ParseEnd::kHelp;
     }
-    const OptionRow<Context>* found = nullptr;
-    for (const bool by_beginning : {false, true}) {
-      for (const OptionRow<Context>& row : table) {
-        if (row.by_beginning != by_beginning) continue;
-        for (std::string_view known : row.words) {
-          if (by_beginning ? word.starts_with(known) : word == known) found = &row;
-        }
-        if (found) break;
-      }
-      if (found) break;
-    }
+    const OptionRow<Context>* found = row_of(table, word);
     if (!found) continue;
-    OptionArguments option{std::span(arguments).subspan(i)};
+    OptionArguments option{std::span<const std::string>(arguments).subspan(i)};
     const Outcome outcome = found->build(*found, option, context);
     if (outcome == Outcome::kFailed) return ParseEnd::kFailed;
-    if (outcome == Outcome::kBuilt) option.consume();
+    if (outcome == Outcome::kNotMine) continue;
+    if constexpr (!std::is_const_v<Words>) {
+      for (size_t used = i; used < i + option.used(); ++used) arguments[used].clear();
+    }
+    if (outcome == Outcome::kEnds) return ParseEnd::kEnded;
+    i += option.used() - 1;
   }
   return ParseEnd::kDone;
 }

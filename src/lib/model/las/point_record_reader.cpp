@@ -55,7 +55,7 @@ void PointRecordReader::init(ByteStreamIn& stream) {
   chunk_begun_ = false;
   in_chunk_ = false;
   points_in_chunk_ = 0;
-  chunk_count_ = 0;
+  points_read_in_chunk_ = 0;
   current_chunk_ = 0;
 }
 
@@ -76,8 +76,8 @@ bool PointRecordReader::read(LASpointRecord& point) {
 
 bool PointRecordReader::read_record() {
   try {
-    if (chunk_count_ == points_in_chunk_ && !begin_chunk()) return false;
-    ++chunk_count_;
+    if (points_read_in_chunk_ == points_in_chunk_ && !begin_chunk()) return false;
+    ++points_read_in_chunk_;
     if (!in_chunk_) {
       read_first_point();
       return true;
@@ -100,7 +100,7 @@ bool PointRecordReader::read_record() {
   }
 }
 
-void PointRecordReader::abandon_chunk() { chunk_count_ = points_in_chunk_; }
+void PointRecordReader::abandon_chunk() { points_read_in_chunk_ = points_in_chunk_; }
 
 void PointRecordReader::read_first_point() {
   stream_->read_bytes(record_);
@@ -161,7 +161,7 @@ void PointRecordReader::begin_chunk_at(uint32_t chunk, bool reposition) {
   points_in_chunk_ = varying_sizes()
                          ? static_cast<uint32_t>(table_.totals[chunk + 1] - table_.totals[chunk])
                          : chunk_size_;
-  chunk_count_ = 0;
+  points_read_in_chunk_ = 0;
   in_chunk_ = false;
 }
 
@@ -199,7 +199,7 @@ bool PointRecordReader::load_chunk_table() {
 bool PointRecordReader::fail_corrupt() {
   last_error_ = format_text("chunk with index %u of %u is corrupt", current_chunk_, known_chunks());
   if (current_chunk_ + 1 < known_chunks() && stream_->seek(table_.starts[current_chunk_ + 1])) {
-    chunk_count_ = points_in_chunk_;
+    points_read_in_chunk_ = points_in_chunk_;
   }
   return false;
 }
@@ -232,7 +232,7 @@ bool PointRecordReader::seek(int64_t current, int64_t target) {
       // Decodes forward from the last chunk whose start is known.
       const uint32_t last_known = known_chunks() - 1;
       if (current_chunk_ != last_known) begin_chunk_at(last_known, true);
-      skipped = inside + int64_t{chunk - current_chunk_} * chunk_size_ - chunk_count_;
+      skipped = inside + int64_t{chunk - current_chunk_} * chunk_size_ - points_read_in_chunk_;
     } else if (chunk != current_chunk_ || target < current) {
       begin_chunk_at(chunk, true);
       skipped = inside;

@@ -76,7 +76,7 @@ class PointRecordReader {
   // The points of the current chunk when all chunks have that many; else all bits set.
   uint32_t chunk_size_ = kNoChunks;
   uint32_t points_in_chunk_ = kNoChunks;  // Of the chunk being read.
-  uint32_t chunk_count_ = 0;              // Points read from it.
+  uint32_t points_read_in_chunk_ = 0;     // Points read from it.
   uint32_t current_chunk_ = 0;
   bool chunk_begun_ = false;
   ChunkTable table_;

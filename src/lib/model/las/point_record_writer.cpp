@@ -33,7 +33,7 @@ bool PointRecordWriter::setup(std::span<const LASitem> items, const QuenzaSetup*
 bool PointRecordWriter::init(ByteStreamOut& stream) {
   stream_ = &stream;
   in_chunk_ = false;
-  chunk_count_ = 0;
+  points_in_chunk_ = 0;
   if (!chunked_ || table_pointer_position_) return true;
   const int64_t position = stream.can_seek() ? stream.tell() : -1;
   table_pointer_position_ = position;
@@ -46,11 +46,11 @@ bool PointRecordWriter::init(ByteStreamOut& stream) {
 bool PointRecordWriter::write_point(const LASpointRecord& point) {
   pack_record(items_, point, record_.data());
   if (!compressed()) return stream_->write_bytes(record_);
-  if (chunk_count_ == chunk_size_) {
+  if (points_in_chunk_ == chunk_size_) {
     finish_chunk();
     add_chunk_entry();
   }
-  ++chunk_count_;
+  ++points_in_chunk_;
   uint32_t context = 0;
   if (in_chunk_) {
     for (size_t i = 0; i < writers_.size(); ++i) {
@@ -78,7 +78,7 @@ bool PointRecordWriter::end_chunk() {
 
 void PointRecordWriter::finish_chunk() {
   if (layered_) {
-    stream_->write_le(chunk_count_);
+    stream_->write_le(points_in_chunk_);
     for (const auto& writer : writers_) writer->write_layer_sizes();
     for (const auto& writer : writers_) writer->write_layer_bytes();
   } else {
@@ -88,11 +88,11 @@ void PointRecordWriter::finish_chunk() {
 }
 
 void PointRecordWriter::add_chunk_entry() {
-  if (chunk_size_ == kNoChunks) chunk_point_counts_.push_back(chunk_count_);
+  if (chunk_size_ == kNoChunks) chunk_point_counts_.push_back(points_in_chunk_);
   const int64_t position = stream_->tell();
   chunk_byte_counts_.push_back(static_cast<uint32_t>(position - chunk_start_position_));
   chunk_start_position_ = position;
-  chunk_count_ = 0;
+  points_in_chunk_ = 0;
 }
 
 bool PointRecordWriter::done() {

@@ -49,7 +49,7 @@ class PointRecordWriter {
   bool chunked_ = false;
   bool in_chunk_ = false;
   uint32_t chunk_size_ = kNoChunks;           // All bits set: chunks of varying size, or none.
-  uint32_t chunk_count_ = 0;                  // Points in the current chunk.
+  uint32_t points_in_chunk_ = 0;              // Written so far to the current chunk.
   std::vector<uint32_t> chunk_point_counts_;  // Only for chunks of varying size.
   std::vector<uint32_t> chunk_byte_counts_;
   int64_t chunk_start_position_ = 0;

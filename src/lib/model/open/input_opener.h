@@ -10,11 +10,11 @@
 
 namespace quorvel {
 
-// Turns a command line into readers: `parse` once, then `open` while `has_input`. All readers share
-// the opener's filter and transform, so it must outlive them.
 // Gives the reader the index that lies beside its file, if there is one that can be read.
 void attach_index(LASreader& reader, const std::string& point_file_name);
 
+// Turns a command line into readers: `parse` once, then `open` while `has_input`. All readers share
+// the opener's filter and transform, so it must outlive them.
 class LASinputOpener {
  public:
   InputOptions options;
