@@ -13,7 +13,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kLetters = "xyztiarnEcupdegkholIRGBHJs";
 constexpr std::string_view kColourLetters = "RGBH";
 
 constexpr char kValidSymbols[] =
@@ -90,25 +89,7 @@ std::optional<std::array<int, 3>> read_hex_triple(const char* cursor) {
   return bytes;
 }
 
-// Warns unless quiet when the value lies outside [lowest, highest].
-bool in_range(int64_t value, int64_t lowest, int64_t highest, bool quiet, const char* warning) {
-  if (value >= lowest && value <= highest) return true;
-  if (!quiet) report(warning, static_cast<int>(value));
-  return false;
-}
-
-bool flag_bit(int64_t value) { return value != 0; }
-
 }  // namespace
-
-uint16_t adjusted_intensity(float value, const TextAdjustments& adjustments, bool quiet) {
-  if (adjustments.intensity_translation != 0) value += adjustments.intensity_translation;
-  if (adjustments.intensity_scale != 1) value *= adjustments.intensity_scale;
-  if (!(value >= 0 && value < 65535.5F) && !quiet) {
-    report("WARNING: intensity %g is out of range of unsigned short\n", double{value});
-  }
-  return value < 0 ? 0 : static_cast<uint16_t>(truncate_wrapped<uint32_t>(value + 0.5F));
-}
 
 std::optional<std::vector<TextColumn>> columns_of(std::string_view parse_string,
                                                   size_t attribute_count) {
@@ -142,7 +123,8 @@ std::optional<std::vector<TextColumn>> columns_of(std::string_view parse_string,
         return std::nullopt;
       }
       ++i;
-    } else if (contains(kLetters, std::string_view(&symbol, 1))) {
+    } else if (const TextSymbol* known = text_symbol(symbol);
+               known != nullptr && known->number != TextNumber::kNone) {
       columns.push_back({symbol});
     } else {
       report("ERROR: unknown symbol '%c' in parse string. valid are\n%s", symbol, kValidSymbols);
@@ -165,21 +147,31 @@ uint8_t point_type_of(std::string_view parse_string) {
   return colour ? 2 : 0;
 }
 
-TextLineParser::TextLineParser(std::vector<TextColumn> columns,
+TextLineParser::TextLineParser(const std::vector<TextColumn>& columns,
                                std::vector<AttributeColumn> attributes,
                                const TextAdjustments& adjustments, uint8_t point_type)
-    : columns_(std::move(columns)),
-      attributes_(std::move(attributes)),
+    : attributes_(std::move(attributes)),
       adjustments_(adjustments),
-      extended_(point_type >= kFirstExtendedPointType) {}
+      extended_(point_type >= kFirstExtendedPointType) {
+  for (const TextColumn& column : columns) {
+    const TextSymbol* symbol =
+        column.symbol == TextColumn::kAttribute ? &attribute_symbol() : text_symbol(column.symbol);
+    // A symbol that the reader does not know, which no checked parse string holds, is skipped.
+    if (symbol == nullptr || symbol->number == TextNumber::kNone) {
+      symbol = text_symbol(TextColumn::kSkip);
+    }
+    steps_.push_back({symbol->number, symbol->reading(extended_), column.attribute});
+  }
+}
 
 bool TextLineParser::parse(const std::string& line, LASpointRecord& point, bool quiet) const {
   const char* cursor = line.c_str();
-  for (const TextColumn& column : columns_) {
-    const bool hexadecimal = column.symbol == 'H' || column.symbol == 'J';
+  const TextStoreContext context{adjustments_, quiet};
+  for (const Step& step : steps_) {
+    const bool hexadecimal = step.number == TextNumber::kHexadecimal;
     while (is_separator(*cursor) || (hexadecimal && *cursor == '"')) ++cursor;
     if (*cursor == '\0') return false;
-    if (!read_column(column, cursor, point, quiet)) return false;
+    if (!read_column(step, cursor, point, context)) return false;
     while (*cursor != '\0' && !is_separator(*cursor)) ++cursor;
   }
   if (extended_) {
@@ -189,196 +181,43 @@ bool TextLineParser::parse(const std::string& line, LASpointRecord& point, bool 
   return true;
 }
 
-bool TextLineParser::read_column(const TextColumn& column, const char*& cursor,
-                                 LASpointRecord& point, bool quiet) const {
-  const auto real = [&]() { return read_real(cursor); };
-  const auto integer = [&]() { return read_integer(cursor); };
-  switch (column.symbol) {
-    case 'x':
-    case 'y':
-    case 'z': {
-      const auto value = real();
-      if (!value) return false;
-      point.coordinates[static_cast<size_t>(column.symbol - 'x')] = *value;
-      return true;
+bool TextLineParser::read_column(const Step& step, const char*& cursor, LASpointRecord& point,
+                                 const TextStoreContext& context) const {
+  TextValue value;
+  switch (step.number) {
+    case TextNumber::kNone:
+    case TextNumber::kWord: return true;
+    case TextNumber::kReal: {
+      const auto real = read_real(cursor);
+      if (!real) return false;
+      value.real = *real;
+      break;
     }
-    case 't': {
-      const auto value = real();
-      if (!value) return false;
-      point.gps_time = *value;
-      return true;
-    }
-    case 'i': {
-      const auto read = real();
-      if (!read) return false;
-      point.intensity = adjusted_intensity(static_cast<float>(*read), adjustments_, quiet);
-      return true;
-    }
-    case 'a': {
-      const auto read = real();
-      if (!read) return false;
-      auto value = static_cast<float>(*read);
-      if (adjustments_.scan_angle_translation != 0) value += adjustments_.scan_angle_translation;
-      if (adjustments_.scan_angle_scale != 1) value *= adjustments_.scan_angle_scale;
-      if ((value < -128 || value > 127) && !quiet) {
-        report("WARNING: scan angle %g is out of range of char\n", double{value});
+    case TextNumber::kInteger: {
+      const auto integer = read_integer(cursor);
+      if (!integer) return false;
+      value.integer = *integer;
+      const TextReading& reading = step.reading;
+      if (reading.warning != nullptr && !context.quiet &&
+          (value.integer < reading.lowest || value.integer > reading.highest)) {
+        report(reading.warning, static_cast<int>(value.integer));
       }
-      if (extended_) {
-        point.extended_scan_angle = round_clamped<int16_t>(value * 166.66667F);
-      } else {
-        point.scan_angle_rank = round_clamped<int8_t>(value);
-      }
-      return true;
+      break;
     }
-    case 'r': {
-      const auto value = integer();
-      if (!value) return false;
-      if (extended_) {
-        in_range(*value, 0, 15, quiet, "WARNING: return number %d is out of range of four bits\n");
-        point.extended_return_number = *value & 15;
-      } else {
-        in_range(*value, 0, 7, quiet, "WARNING: return number %d is out of range of three bits\n");
-        point.return_number = *value & 7;
-      }
-      return true;
-    }
-    case 'n': {
-      const auto value = integer();
-      if (!value) return false;
-      if (extended_) {
-        in_range(*value, 0, 15, quiet,
-                 "WARNING: number of returns of given pulse %d is out of range of four bits\n");
-        point.extended_number_of_returns = *value & 15;
-      } else {
-        in_range(*value, 0, 7, quiet,
-                 "WARNING: number of returns of given pulse %d is out of range of three bits\n");
-        point.number_of_returns = *value & 7;
-      }
-      return true;
-    }
-    case 'E': {
-      const auto value = integer();
-      if (!value) return false;
-      in_range(*value, 0, 3, quiet,
-               "WARNING: terrasolid echo encoding %d is out of range of 0 to 3\n");
-      const int number = *value == 0 || *value == 1 ? 1 : 2;
-      const int count = *value == 0 ? 1 : (*value == 1 || *value == 3 ? 2 : 3);
-      point.return_number = number & 7;
-      point.number_of_returns = count & 7;
-      point.extended_return_number = number & 15;
-      point.extended_number_of_returns = count & 15;
-      return true;
-    }
-    case 'c': {
-      const auto value = integer();
-      if (!value) return false;
-      in_range(*value, 0, 255, quiet,
-               "WARNING: classification %d is out of range of unsigned char\n");
-      const auto classification = static_cast<uint8_t>(std::clamp<int64_t>(*value, 0, 255));
-      point.extended_classification = classification;
-      point.classification = classification < 32 ? classification & 31 : 0;
-      return true;
-    }
-    case 'u': {
-      const auto value = integer();
-      if (!value) return false;
-      in_range(*value, 0, 255, quiet, "WARNING: user data %d is out of range of unsigned char\n");
-      point.user_data = static_cast<uint8_t>(std::clamp<int64_t>(*value, 0, 255));
-      return true;
-    }
-    case 'p': {
-      const auto value = integer();
-      if (!value) return false;
-      in_range(*value, 0, 65535, quiet,
-               "WARNING: point source ID %d is out of range of unsigned short\n");
-      point.point_source_ID = static_cast<uint16_t>(std::clamp<int64_t>(*value, 0, 65535));
-      return true;
-    }
-    case 'd':
-    case 'e':
-    case 'g':
-    case 'k':
-    case 'h':
-    case 'o': {
-      const auto value = integer();
-      if (!value) return false;
-      const bool bit = flag_bit(*value);
-      switch (column.symbol) {
-        case 'd':
-          in_range(*value, 0, 1, quiet,
-                   "WARNING: direction of scan flag %d is out of range of boolean flag\n");
-          point.scan_direction_flag = bit;
-          break;
-        case 'e':
-          in_range(*value, 0, 1, quiet,
-                   "WARNING: edge of flight line flag %d is out of range of boolean flag\n");
-          point.edge_of_flight_line = bit;
-          break;
-        case 'g':
-          in_range(*value, 0, 1, quiet,
-                   "WARNING: synthetic flag %d is out of range of single bit\n");
-          point.synthetic_flag = bit;
-          break;
-        case 'k':
-          in_range(*value, 0, 1, quiet,
-                   "WARNING: keypoint flag %d is out of range of single bit\n");
-          point.keypoint_flag = bit;
-          break;
-        case 'h':
-          in_range(*value, 0, 1, quiet,
-                   "WARNING: withheld flag %d is out of range of single bit\n");
-          point.withheld_flag = bit;
-          break;
-        default:
-          in_range(*value, 0, 1, quiet, "WARNING: overlap flag %d is out of range of single bit\n");
-          break;
-      }
-      const unsigned overlap =
-          column.symbol == 'o' ? unsigned{bit} : (point.extended_classification_flags & 8U) >> 3;
-      point.extended_classification_flags =
-          (point.legacy_classification_flags() | overlap << 3) & 15;
-      return true;
-    }
-    case 'l': {
-      const auto value = integer();
-      if (!value) return false;
-      in_range(*value, 0, 3, quiet, "WARNING: scanner channel %d is out of range of two bits\n");
-      point.extended_scanner_channel = *value & 3;
-      return true;
-    }
-    case 'R':
-    case 'G':
-    case 'B':
-    case 'I': {
-      const auto value = integer();
-      if (!value) return false;
-      const size_t channel = std::string_view("RGBI").find(column.symbol);
-      point.rgb[channel] = static_cast<uint16_t>(*value);
-      return true;
-    }
-    case 'H': {
+    case TextNumber::kHexadecimal: {
       const auto bytes = read_hex_triple(cursor);
       if (!bytes) return false;
-      for (size_t channel = 0; channel < 3; ++channel) {
-        point.rgb[channel] = static_cast<uint16_t>((*bytes)[channel]);
-      }
+      value.integer = (*bytes)[0] << 16 | (*bytes)[1] << 8 | (*bytes)[2];
       cursor += 6;
-      return true;
+      break;
     }
-    case 'J': {
-      const auto bytes = read_hex_triple(cursor);
-      if (!bytes) return false;
-      const double value = ((*bytes)[0] << 16 | (*bytes)[1] << 8 | (*bytes)[2]) / 16777215.0;
-      point.intensity = static_cast<uint16_t>(std::clamp(value * 255, 0.0, 255.0));
-      cursor += 6;
-      return true;
+    case TextNumber::kAttribute: {
+      const auto real = read_real(cursor);
+      return real && store_attribute(*real, step.attribute, point, context.quiet);
     }
-    case TextColumn::kAttribute: {
-      const auto value = real();
-      return value && store_attribute(*value, column.attribute, point, quiet);
-    }
-    default: return true;  // A column to skip, which is there.
   }
+  step.reading.store(value, context, point);
+  return true;
 }
 
 bool TextLineParser::store_attribute(double value, size_t index, LASpointRecord& point,

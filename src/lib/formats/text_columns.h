@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/formats/text_symbols.h"
 #include "lib/model/io/text_settings.h"
 #include "lib/model/point/header.h"
 #include "lib/model/point/point_record.h"
@@ -30,18 +31,6 @@ struct AttributeColumn {
   size_t start = 0;                      // Inside the extra bytes.
 };
 
-// How the numbers of the columns become the fields of a point.
-struct TextAdjustments {
-  float intensity_translation = 0;
-  float intensity_scale = 1;
-  float scan_angle_translation = 0;
-  float scan_angle_scale = 1;
-};
-
-// An intensity as read, adjusted and rounded to 16 bits. Warns unless `quiet` when it does not
-// fit.
-uint16_t adjusted_intensity(float value, const TextAdjustments& adjustments, bool quiet);
-
 // The columns that a parse string names, or nothing after its error message. `attribute_count`
 // attributes are declared.
 std::optional<std::vector<TextColumn>> columns_of(std::string_view parse_string,
@@ -50,11 +39,12 @@ std::optional<std::vector<TextColumn>> columns_of(std::string_view parse_string,
 // The point type that the symbols of a parse string ask for: 0, 1, 2, 3, 6, 7 or 8.
 uint8_t point_type_of(std::string_view parse_string);
 
-// Reads lines of text into points. The point must be set up for the point type.
+// Reads lines of text into points, each column as the table of symbols says. The point must be
+// set up for the point type.
 class TextLineParser {
  public:
   TextLineParser() = default;
-  TextLineParser(std::vector<TextColumn> columns, std::vector<AttributeColumn> attributes,
+  TextLineParser(const std::vector<TextColumn>& columns, std::vector<AttributeColumn> attributes,
                  const TextAdjustments& adjustments, uint8_t point_type);
 
   // Fills the named fields of the point and keeps the world coordinates in `coordinates`. False
@@ -66,13 +56,18 @@ class TextLineParser {
   // filled from text.
   bool store_attribute(double value, size_t index, LASpointRecord& point, bool quiet) const;
 
-  const std::vector<TextColumn>& columns() const { return columns_; }
-
  private:
-  bool read_column(const TextColumn& column, const char*& cursor, LASpointRecord& point,
-                   bool quiet) const;
+  // A column, with the reading of its symbol that the point type asks for.
+  struct Step {
+    TextNumber number = TextNumber::kWord;
+    TextReading reading;
+    size_t attribute = 0;
+  };
 
-  std::vector<TextColumn> columns_;
+  bool read_column(const Step& step, const char*& cursor, LASpointRecord& point,
+                   const TextStoreContext& context) const;
+
+  std::vector<Step> steps_;
   std::vector<AttributeColumn> attributes_;
   TextAdjustments adjustments_;
   bool extended_ = false;

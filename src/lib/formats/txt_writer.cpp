@@ -13,7 +13,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kSymbols = "xyztRGBsianrcupedhkgolmMwWXYZ0123456789";
 constexpr size_t kScannerPrefix = 32;
 constexpr size_t kPtxPayload = 272;
 
@@ -212,19 +211,24 @@ void LASwriterTXT::warn_of_scanner_layout(const char* format_name) const {
 }
 
 bool LASwriterTXT::validate_parse_string() {
+  columns_.clear();
   for (const char symbol : *parse_string_) {
-    if (!contains(kSymbols, std::string_view(&symbol, 1))) {
-      report("ERROR: unknown symbol '%c' in parse string. valid are\n%s", symbol, kValidSymbols);
-      return false;
-    }
     if (symbol >= '0' && symbol <= '9') {
       const auto index = static_cast<size_t>(symbol - '0');
       if (index >= header_.attribute_set.attribute_count()) {
         report("ERROR: extra bytes attribute '%d' does not exist.\n", static_cast<int>(index));
         return false;
       }
-      attribute_starts_[index] = header_.attribute_set.attribute_start(index);
+      columns_.push_back(
+          {&attribute_symbol(), index, header_.attribute_set.attribute_start(index)});
+      continue;
     }
+    const TextSymbol* known = text_symbol(symbol);
+    if (known == nullptr || known->write == nullptr) {
+      report("ERROR: unknown symbol '%c' in parse string. valid are\n%s", symbol, kValidSymbols);
+      return false;
+    }
+    columns_.push_back({known});
   }
   return true;
 }
@@ -232,101 +236,29 @@ bool LASwriterTXT::validate_parse_string() {
 bool LASwriterTXT::write_point(const LASpointRecord& point) {
   ++points_written;
   line_.clear();
-  const auto integer = [this](long long value) { line_.print("%lld", value); };
+  TextWriteContext out{.line = line_,
+                       .header = header_,
+                       .pts = pts_,
+                       .ptx = ptx_,
+                       .rgb_scale = rgb_scale_,
+                       .separator = separator_,
+                       .points_written = points_written};
   bool first = true;
-  for (const char symbol : *parse_string_) {
+  for (const Column& column : columns_) {
     if (!first) line_.put(separator_);
     first = false;
-    switch (symbol) {
-      case 'x':
-      case 'y':
-      case 'z': {
-        const auto axis = static_cast<Axis>(symbol - 'x');
-        line_.put_coordinate(header_.to_world(axis, point.raw(axis)), header_.scale_factor(axis));
-        break;
-      }
-      case 'X':
-      case 'Y':
-      case 'Z': integer(point.raw(static_cast<Axis>(symbol - 'X'))); break;
-      case 't': line_.print("%.6f", point.gps_time); break;
-      case 'i':
-        if (pts_) {
-          integer(point.intensity - 2048);
-        } else if (ptx_) {
-          line_.put_trimmed("%.3f", double{point.intensity * (1.0F / 4095.0F)});
-        } else {
-          integer(point.intensity);
-        }
-        break;
-      case 'a': integer(point.scan_angle_rank); break;
-      case 'r': integer(point.return_number); break;
-      case 'n': integer(point.number_of_returns); break;
-      case 'c': integer(point.classification); break;
-      case 'u': integer(point.user_data); break;
-      case 'p': integer(point.point_source_ID); break;
-      case 'e': integer(point.edge_of_flight_line); break;
-      case 'd': integer(point.scan_direction_flag); break;
-      case 'h': integer(point.withheld_flag); break;
-      case 'k': integer(point.keypoint_flag); break;
-      case 'g': integer(point.synthetic_flag); break;
-      case 'o':
-        integer((point.extended_classification_flags & ExtendedFields::kOverlap) != 0);
-        break;
-      case 'l': integer(point.extended_scanner_channel); break;
-      case 'R':
-      case 'G':
-      case 'B': {
-        const uint16_t channel = point.rgb[std::string_view("RGB").find(symbol)];
-        if (rgb_scale_ == 1.0F) {
-          integer(channel);
-        } else {
-          line_.print("%.2f", double{channel * rgb_scale_});
-        }
-        break;
-      }
-      case 'm': integer(points_written - 1); break;
-      case 'M': integer(points_written); break;
-      case 'w': integer(point.wave_packet[0]); break;
-      case 'W': {
-        const uint8_t* packet = point.wave_packet.data();
-        line_.print("%d%c%u%c%u%c%g%c%.15g%c%.15g%c%.15g", packet[0], separator_,
-                    static_cast<unsigned>(load<uint64_t>(packet + 1)), separator_,
-                    load<uint32_t>(packet + 9), separator_, double{load<float>(packet + 13)},
-                    separator_, double{load<float>(packet + 17)}, separator_,
-                    double{load<float>(packet + 21)}, separator_, double{load<float>(packet + 25)});
-        break;
-      }
-      case 's': break;
-      default: put_attribute(point, static_cast<size_t>(symbol - '0')); break;
-    }
+    out.attribute = column.attribute;
+    out.attribute_start = column.attribute_start;
+    column.symbol->write(out, point);
   }
   line_.put('\n');
   return stream_->write_text(line_.text());
 }
 
-void LASwriterTXT::put_attribute(const LASpointRecord& point, size_t index) {
-  const LASextraAttribute& attribute = header_.attribute_set.attribute(index);
-  const size_t start = attribute_starts_[index];
-  const bool single = attribute.data_type >= 1 && attribute.data_type <= 10 &&
-                      attribute.data_type != 7 && attribute.data_type != 8;
-  if (!single || start + attribute.get_size() > point.extra_bytes.size()) {
-    report("WARNING: attribute %d not (yet) implemented.\n", static_cast<int>(index));
-    return;
-  }
-  const uint8_t* bytes = point.extra_bytes.data() + start;
-  const bool adjusted =
-      (attribute.options & (LASextraAttribute::kHasScale | LASextraAttribute::kHasOffset)) != 0;
-  const double value = attribute.decode_value(bytes);
-  if (adjusted || attribute.data_type >= 9) {
-    line_.print("%g", value);
-  } else {
-    line_.print("%lld", static_cast<long long>(value));
-  }
-}
-
 std::optional<int64_t> LASwriterTXT::close(bool /*update_point_count*/) {
   if (!stream_) return std::nullopt;
   parse_string_.reset();
+  columns_.clear();
   return close_output(*this, stream_);
 }
 

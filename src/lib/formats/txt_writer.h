@@ -1,19 +1,20 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/formats/output_line.h"
+#include "lib/formats/text_symbols.h"
 #include "lib/model/io/writer.h"
 #include "lib/model/stream/byte_stream_out.h"
 
 namespace quorvel {
 
-// Writes one line of text per point, one column per symbol of a parse string. With PTS or PTX
-// output it first writes the header of those formats, from the records that text input of them
-// left in the LAS header.
+// Writes one line of text per point, one column per symbol of a parse string, each as the table of
+// text symbols writes it. With PTS or PTX output it first writes the header of those formats, from
+// the records that text input of them left in the LAS header.
 class LASwriterTXT final : public LASwriter {
  public:
   ~LASwriterTXT() override;
@@ -41,8 +42,14 @@ class LASwriterTXT final : public LASwriter {
   void write_ptx_header();
   void write_count_line();
   void warn_of_scanner_layout(const char* format_name) const;
+  // Finds the symbol of each column, or prints why one has none.
   bool validate_parse_string();
-  void put_attribute(const LASpointRecord& point, size_t index);
+
+  // A column of the parse string.
+  struct Column {
+    const TextSymbol* symbol = nullptr;
+    size_t attribute = 0, attribute_start = 0;  // For an attribute.
+  };
 
   std::unique_ptr<ByteStreamOut> stream_;
   LASheader header_;
@@ -51,7 +58,7 @@ class LASwriterTXT final : public LASwriter {
   char separator_ = ' ';
   bool pts_ = false, ptx_ = false;
   float rgb_scale_ = 1;
-  std::array<size_t, 10> attribute_starts_{};
+  std::vector<Column> columns_;
   OutputLine line_;
 };
 

@@ -96,6 +96,129 @@ TEST_F(TextInput, HexadecimalColoursAndIntensities) {
   EXPECT_EQ(reading.points[1].intensity, 0);
 }
 
+// The return number and count, legacy and extended.
+void set_returns(LASpointRecord& point, uint8_t number, uint8_t count) {
+  point.return_number = number & 7;
+  point.extended_return_number = number & 15;
+  point.number_of_returns = count & 7;
+  point.extended_number_of_returns = count & 15;
+}
+
+TEST_F(TextInput, EachSymbolFillsItsField) {
+  struct Case {
+    const char* symbols;  // After "xyz".
+    const char* columns;
+    void (*expect)(LASpointRecord& point);  // Sets what differs from a new point.
+  };
+  const Case cases[] = {
+      {"t", "4.25", [](LASpointRecord& p) { p.gps_time = 4.25; }},
+      {"i", "100", [](LASpointRecord& p) { p.intensity = 100; }},
+      {"a", "-20", [](LASpointRecord& p) { p.scan_angle_rank = -20; }},
+      {"oa", "0 -20",
+       [](LASpointRecord& p) {
+         p.extended_scan_angle = -3333;
+         p.scan_angle_rank = -20;
+       }},
+      {"r", "2", [](LASpointRecord& p) { p.return_number = 2; }},
+      {"or", "0 12",
+       [](LASpointRecord& p) {
+         p.extended_return_number = 12;
+         p.return_number = 12 & 7;
+       }},
+      {"n", "3", [](LASpointRecord& p) { p.number_of_returns = 3; }},
+      {"on", "0 13",
+       [](LASpointRecord& p) {
+         p.extended_number_of_returns = 13;
+         p.number_of_returns = 7;
+       }},
+      {"E", "0", [](LASpointRecord& p) { set_returns(p, 1, 1); }},
+      {"E", "1", [](LASpointRecord& p) { set_returns(p, 1, 2); }},
+      {"E", "2", [](LASpointRecord& p) { set_returns(p, 2, 3); }},
+      {"E", "3", [](LASpointRecord& p) { set_returns(p, 2, 2); }},
+      {"c", "7",
+       [](LASpointRecord& p) {
+         p.classification = 7;
+         p.extended_classification = 7;
+       }},
+      {"u", "200", [](LASpointRecord& p) { p.user_data = 200; }},
+      {"p", "3000", [](LASpointRecord& p) { p.point_source_ID = 3000; }},
+      {"d", "1", [](LASpointRecord& p) { p.scan_direction_flag = 1; }},
+      {"e", "1", [](LASpointRecord& p) { p.edge_of_flight_line = 1; }},
+      {"g", "1",
+       [](LASpointRecord& p) {
+         p.synthetic_flag = 1;
+         p.extended_classification_flags = ExtendedFields::kSynthetic;
+       }},
+      {"k", "1",
+       [](LASpointRecord& p) {
+         p.keypoint_flag = 1;
+         p.extended_classification_flags = ExtendedFields::kKeypoint;
+       }},
+      {"h", "1",
+       [](LASpointRecord& p) {
+         p.withheld_flag = 1;
+         p.extended_classification_flags = ExtendedFields::kWithheld;
+       }},
+      {"o", "1",
+       [](LASpointRecord& p) { p.extended_classification_flags = ExtendedFields::kOverlap; }},
+      {"l", "2", [](LASpointRecord& p) { p.extended_scanner_channel = 2; }},
+      {"RGB", "10 20 70000",
+       [](LASpointRecord& p) {
+         p.rgb = {10, 20, 70000 - 65536, 0};
+       }},
+      {"I", "40", [](LASpointRecord& p) { p.rgb[3] = 40; }},
+      {"sI", "abc 30", [](LASpointRecord& p) { p.rgb[3] = 30; }},
+  };
+  for (const Case& c : cases) {
+    const Reading reading =
+        read(std::string("1 2 3 ") + c.columns + "\n", std::string("-iparse xyz") + c.symbols);
+    ASSERT_EQ(reading.points.size(), 1U) << c.symbols << reading.messages;
+    const LASpointRecord& point = reading.points[0];
+    LASpointRecord expected;
+    expected.X = point.X;
+    expected.Y = point.Y;
+    expected.Z = point.Z;
+    c.expect(expected);
+    EXPECT_EQ(point.legacy_fields(), expected.legacy_fields()) << c.symbols << " " << c.columns;
+    EXPECT_EQ(point.extended_fields(), expected.extended_fields()) << c.symbols << " " << c.columns;
+    EXPECT_EQ(point.gps_time, expected.gps_time) << c.symbols;
+    EXPECT_EQ(point.rgb, expected.rgb) << c.symbols;
+    EXPECT_EQ(reading.positions[0], (Triple{1, 2, 3})) << c.symbols;
+    EXPECT_EQ(reading.messages, "") << c.symbols;
+  }
+}
+
+TEST_F(TextInput, ValuesOutOfRangeAreNamedInTheirWarning) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"i -1", "WARNING: intensity -1 is out of range of unsigned short\n"},
+      {"a 128", "WARNING: scan angle 128 is out of range of char\n"},
+      {"oa 0 -128.5", "WARNING: scan angle -128.5 is out of range of char\n"},
+      {"r 8", "WARNING: return number 8 is out of range of three bits\n"},
+      {"or 0 16", "WARNING: return number 16 is out of range of four bits\n"},
+      {"n 9", "WARNING: number of returns of given pulse 9 is out of range of three bits\n"},
+      {"on 0 -1", "WARNING: number of returns of given pulse -1 is out of range of four bits\n"},
+      {"E 4", "WARNING: terrasolid echo encoding 4 is out of range of 0 to 3\n"},
+      {"c -1", "WARNING: classification -1 is out of range of unsigned char\n"},
+      {"u 256", "WARNING: user data 256 is out of range of unsigned char\n"},
+      {"p 65536", "WARNING: point source ID 65536 is out of range of unsigned short\n"},
+      {"d 2", "WARNING: direction of scan flag 2 is out of range of boolean flag\n"},
+      {"e -1", "WARNING: edge of flight line flag -1 is out of range of boolean flag\n"},
+      {"g 2", "WARNING: synthetic flag 2 is out of range of single bit\n"},
+      {"k 3", "WARNING: keypoint flag 3 is out of range of single bit\n"},
+      {"h 2", "WARNING: withheld flag 2 is out of range of single bit\n"},
+      {"o 2", "WARNING: overlap flag 2 is out of range of single bit\n"},
+      {"l 4", "WARNING: scanner channel 4 is out of range of two bits\n"},
+  };
+  for (const auto& [symbols_and_columns, warning] : cases) {
+    const std::string_view text = symbols_and_columns;
+    const std::string symbols(text.substr(0, text.find(' ')));
+    const std::string columns(text.substr(text.find(' ') + 1));
+    const Reading reading = read("1 2 3 " + columns + "\n", "-iparse xyz" + symbols);
+    ASSERT_EQ(reading.points.size(), 1U) << symbols;
+    EXPECT_EQ(reading.messages, warning) << symbols;
+  }
+}
+
 TEST_F(TextInput, ParseStringChoosesThePointType) {
   const std::pair<const char*, int> cases[] = {
       {"xyz", 0},  {"xyzti", 1},   {"xyzRGB", 2}, {"xyztRGB", 3},

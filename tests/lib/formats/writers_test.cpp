@@ -56,6 +56,61 @@ TEST(TextWriter, ColumnsFollowTheParseString) {
             "12.5\n12\n");
 }
 
+TEST(TextWriter, EachSymbolWritesItsField) {
+  ScratchDirectory directory;
+  LASheader header = header_for(5, 2);
+  LASextraAttribute depth;
+  depth.data_type = 3;
+  depth.name = "depth";
+  header.attribute_set.add_attribute(depth);
+  LASpointRecord point = point_of(header, 1250, -5, 300);
+  point.gps_time = 2.5;
+  point.rgb = {1, 2, 3, 4};
+  point.intensity = 40;
+  point.scan_angle_rank = -7;
+  point.extended_scan_angle = 1000;
+  point.return_number = 2;
+  point.number_of_returns = 3;
+  point.classification = 5;
+  point.extended_classification = 6;
+  point.user_data = 9;
+  point.point_source_ID = 300;
+  point.edge_of_flight_line = 1;
+  point.withheld_flag = 1;
+  point.synthetic_flag = 1;
+  point.extended_classification_flags = ExtendedFields::kOverlap;
+  point.extended_scanner_channel = 2;
+  point.wave_packet[0] = 4;
+  store(point.wave_packet.data() + 1, uint64_t{1000});
+  store(point.wave_packet.data() + 9, uint32_t{24});
+  for (const auto& [at, value] : {std::pair{13, 0.5F}, {17, 1.5F}, {21, -2.0F}, {25, 0.25F}}) {
+    store(point.wave_packet.data() + at, value);
+  }
+  store(point.extra_bytes.data(), uint16_t{77});
+  const auto configure = [](LASoutputOpener& o) {
+    o.parse_string = "xyztRGBsianrcupedhkgolmMwWXYZ0";
+    o.separator = "comma";
+  };
+  EXPECT_EQ(written("p.txt", header, {point, point}, configure),
+            "12.50,-0.05,3.00,2.500000,1,2,3,,40,-7,3,2,5,9,300,1,0,1,0,1,1,2,0,1,4,"
+            "4,1000,24,0.5,1.5,-2,0.25,1250,-5,300,77\n"
+            "12.50,-0.05,3.00,2.500000,1,2,3,,40,-7,3,2,5,9,300,1,0,1,0,1,1,2,1,2,4,"
+            "4,1000,24,0.5,1.5,-2,0.25,1250,-5,300,77\n");
+
+  // Intensities of PTX output are fractions of 4095.
+  point.intensity = 4095;
+  LASpointRecord half = point;
+  half.intensity = 2048;
+  std::string result;
+  messages_of([&] {
+    result = written("p.txt", header, {point, half}, [](LASoutputOpener& o) {
+      o.ptx = true;
+      o.parse_string = "i";
+    });
+  });
+  EXPECT_EQ(result, "0       \n1\n0.5\n");
+}
+
 TEST(TextWriter, RefusesUnknownSeparatorsAndSymbols) {
   ScratchDirectory directory;
   const LASheader header = header_for(0);

@@ -35,6 +35,9 @@ static_assert(sizeof(LegacyFields) == LASitem::standard_size(LASitem::POINT10));
 struct ExtendedFields {
   // The bits of `extended_classification_flags`.
   static constexpr uint8_t kSynthetic = 1, kKeypoint = 2, kWithheld = 4, kOverlap = 8;
+  // Units of `extended_scan_angle` in a degree, as the 32-bit float that degrees are turned
+  // into them with.
+  static constexpr float kScanAngleUnitsPerDegree = 166.66667F;
 
   int16_t extended_scan_angle = 0;  // Units of 0.006 degrees.
   uint8_t extended_scanner_channel : 2 = 0;

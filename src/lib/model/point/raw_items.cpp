@@ -4,7 +4,6 @@ namespace quorvel {
 namespace {
 
 constexpr uint8_t kLegacyClasses = 32;
-constexpr float kScanAngleUnitsPerDegree = 166.66667F;
 
 // The fields that are the same in the item and in the point.
 template <class From, class To>
@@ -108,7 +107,7 @@ void RawPoint14::write(const LASpointRecord& point, uint8_t* item) {
   } else {
     stored.return_number = point.return_number;
     stored.number_of_returns = point.number_of_returns;
-    stored.scan_angle = round_clamped<int16_t>(kScanAngleUnitsPerDegree *
+    stored.scan_angle = round_clamped<int16_t>(ExtendedFields::kScanAngleUnitsPerDegree *
                                                static_cast<float>(point.scan_angle_rank));
   }
   store(item, stored);
