@@ -46,7 +46,7 @@ TEST(Raster, GettingACellOfNoTileMakesNone) {
   ASSERT_TRUE(raster.add_cell(3, 4, point_at(0, 0)));
   EXPECT_FALSE(raster.get_cell(1000, 4));
   EXPECT_FALSE(raster.get_cell(1000, 4));
-  EXPECT_EQ(raster.tile_count(), 1U);
+  EXPECT_EQ(raster.tiles().tile_count(), 1U);
   EXPECT_EQ(raster.get_cell(3, 4), 7U);
 }
 
@@ -66,7 +66,7 @@ TEST(Raster, KeepsCellsOnBothSidesOfZero) {
   EXPECT_EQ(raster.max_col(), 5);
   EXPECT_EQ(raster.min_row(), -250);
   EXPECT_EQ(raster.max_row(), 0);
-  EXPECT_EQ(raster.tile_count(), 3U);
+  EXPECT_EQ(raster.tiles().tile_count(), 3U);
 }
 
 TEST(Raster, SettingACellDoesNotWidenTheTouchedRange) {
@@ -102,24 +102,24 @@ TEST(Raster, SwapsTheLeastRecentlyUsedTile) {
     raster.set_current_value(col + 1, 0);
     ASSERT_TRUE(raster.add_cell(col, 0, point_at(0, 0)));
   }
-  EXPECT_EQ(raster.tile_bytes(), tile_bytes);
-  EXPECT_EQ(raster.tiles_in_memory(), 2U);
-  EXPECT_EQ(raster.swap_writes(), 1U);  // A made room for C.
+  EXPECT_EQ(raster.tiles().tile_bytes(), tile_bytes);
+  EXPECT_EQ(raster.tiles().tiles_in_memory(), 2U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 1U);  // A made room for C.
   EXPECT_EQ(raster.get_cell(kTileA, 0), 1U);
-  EXPECT_EQ(raster.swap_reads(), 1U);
-  EXPECT_EQ(raster.swap_writes(), 2U);  // B made room for A.
+  EXPECT_EQ(raster.tiles().swap_reads(), 1U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 2U);  // B made room for A.
   EXPECT_EQ(raster.get_cell(kTileC, 0), 201U);
-  EXPECT_EQ(raster.swap_reads(), 1U);
-  EXPECT_EQ(raster.swap_writes(), 2U);
+  EXPECT_EQ(raster.tiles().swap_reads(), 1U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 2U);
 
   // B comes back and pushes out A, which was only read since it came back.
   EXPECT_EQ(raster.get_cell(kTileB, 0), 101U);
-  EXPECT_EQ(raster.swap_writes(), 2U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 2U);
   // C changes and goes out again, to its old slot.
   ASSERT_TRUE(raster.set_cell(kTileC + 1, 0, 7));
   EXPECT_EQ(raster.get_cell(kTileA, 0), 1U);    // Pushes out B, unchanged.
   EXPECT_EQ(raster.get_cell(kTileB, 0), 101U);  // Pushes out C, changed.
-  EXPECT_EQ(raster.swap_writes(), 3U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 3U);
   EXPECT_EQ(raster.get_cell(kTileC + 1, 0), 7U);
   EXPECT_EQ(raster.get_cell(kTileC, 0), 201U);
   EXPECT_FALSE(raster.failed());
@@ -142,7 +142,7 @@ TEST(Raster, PassesOverTemporaryFileNamesThatAreTaken) {
     EXPECT_EQ(raster.get_cell(col, 0), static_cast<uint32_t>(col + 1));
   }
   EXPECT_FALSE(raster.failed());
-  EXPECT_GT(raster.swap_writes(), 0U);
+  EXPECT_GT(raster.tiles().swap_writes(), 0U);
   EXPECT_EQ(directory.names(), taken);
   for (const std::string& name : taken) EXPECT_EQ(read_text(name), "someone else's");
 }
@@ -252,7 +252,7 @@ TEST(Raster, SmallBudgetGivesTheSameAnswers) {
       });
       EXPECT_FALSE(raster.failed());
       if (budget != LASraster::kMemoryBudget) {
-        EXPECT_GT(raster.swap_reads(), 100U) << operation;
+        EXPECT_GT(raster.tiles().swap_reads(), 100U) << operation;
       }
     }
     EXPECT_EQ(answers[0], answers[1]) << operation;
