@@ -1,7 +1,6 @@
 #include "geometry/raster/raster.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "lib/platform/text.h"
@@ -148,15 +147,13 @@ void LASraster::for_each_cell(const std::function<void(int32_t col, int32_t row)
 }
 
 double LASraster::get_cell_center_x(const LASpointRecord& point) const {
-  return (std::floor(point.world(kX) / state_.step[kX]) + 0.5) * state_.step[kX];
+  return state_.cell_centre(kX, point.world(kX));
 }
 double LASraster::get_cell_center_y(const LASpointRecord& point) const {
-  return (std::floor(point.world(kY) / state_.step[kY]) + 0.5) * state_.step[kY];
+  return state_.cell_centre(kY, point.world(kY));
 }
 double LASraster::get_cell_center_z(const LASpointRecord& point) const {
-  constexpr double kNoZSteps = 2e307;
-  if (state_.step[kZ] == kNoZSteps) return 0.0;
-  return (std::floor(point.world(kZ) / state_.step[kZ]) + 0.5) * state_.step[kZ];
+  return state_.cell_centre(kZ, point.world(kZ));
 }
 
 bool LASraster::find_tile(int32_t col, int32_t row, bool create) {
