@@ -108,11 +108,15 @@ class LASraster {
   // `create` is false) or a temporary file failed. Most cells lie in the tile of the cell before,
   // which is answered here without a call.
   bool get_tile(int32_t col, int32_t row, bool create) {
-    const Place place = place_of(col, row);
-    if (tiles_.is_newest({place.tile_col, place.tile_row})) return true;
+    if (const LASrasterTileStore::Key* newest = tiles_.newest_key()) {
+      const Place place = place_of(col, row);
+      if (place.tile_col == newest->first && place.tile_row == newest->second) return true;
+    }
     return find_tile(col, row, create);
   }
-  bool find_tile(int32_t col, int32_t row, bool create);
+  // Out of line on purpose: inlined into the lookups, it makes each of them save registers for
+  // the rare search, a few instructions more for every point.
+  [[gnu::noinline]] bool find_tile(int32_t col, int32_t row, bool create);
   void make_first_tile(int32_t col, int32_t row);
   RasterCell cell_at(uint32_t index) {
     return {tiles_.newest(), offsets_, operation_.layers, index};

@@ -36,10 +36,13 @@ class LASrasterTileStore {
 
   // Makes the tile of the key the newest one in memory, making it when `create` asks. False when
   // there is none (and `create` is false) or a temporary file failed.
-  bool use(Key key, bool create) { return is_newest(key) || find(key, create); }
-  // Whether the last `use` found or made the tile of the key: most lookups ask for that one
-  // again, which this answers without a call.
-  bool is_newest(Key key) const { return cache_valid_ && !failed_ && key == last_key_; }
+  bool use(Key key, bool create) {
+    const Key* newest = newest_key();
+    return (newest != nullptr && *newest == key) || find(key, create);
+  }
+  // The key of the tile that the last `use` found or made, while that tile is the newest in
+  // memory: most lookups ask for it again, which this answers without a call.
+  const Key* newest_key() const { return cache_valid_ && !failed_ ? &last_key_ : nullptr; }
   // The buffer of the tile of the last `use` that answered true.
   uint8_t* newest() const { return buffers_[tiles_[newest_].buffer].get(); }
   // Its file no longer holds what its buffer holds.
