@@ -10,6 +10,11 @@
 namespace quorvel {
 
 // How the neighbours of a sample are chosen among the points of the other strip around it.
+//
+// No option selects the two Delaunay modes: the options give the Voronoi ring (with `-two_ring`
+// two rings) or the nearest points. They stay because the neighbour phase handles all five, with
+// their collectors, messages and details, for a caller of the library that sets `neighbor_mode`
+// itself, as the tests do for every mode.
 enum class NeighborMode : int32_t {
   kOneRingVoronoi = 0,
   kTwoRingVoronoi = 1,

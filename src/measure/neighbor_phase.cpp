@@ -142,7 +142,7 @@ bool NeighborPhase::select_from_triangulation(const Sample& sample, size_t count
   }
   // Only the one-ring of an inserted sample may leave out the points that cannot touch it.
   const bool triangulated =
-      mode == NeighborMode::kOneRingVoronoi ? tin_.flush_around_origin() : tin_.TINflush_queue();
+      mode == NeighborMode::kOneRingVoronoi ? tin_.TINflush_around_origin() : tin_.TINflush_queue();
   uint32_t located = 0;
   if (triangulated) {
     if (voronoi && !tin_.TINinsert_point(0, 0) && options_.very_verbose) {

@@ -28,6 +28,7 @@ struct RingSearch {
 bool get_one_ring_voronoi(RingSearch& search, uint32_t located, TINvertex sample);
 // And the vertices joined to those, each once.
 bool get_two_ring_voronoi(RingSearch& search, uint32_t located, TINvertex sample);
+// The two Delaunay collectors serve the modes that no option selects (see `NeighborMode`).
 // `located` contains the sample: its corners, and the vertices joined to them.
 bool get_one_ring_delaunay(RingSearch& search, uint32_t located);
 // And the vertices joined to those, once for each vertex of the ring they are joined to.

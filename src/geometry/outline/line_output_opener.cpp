@@ -22,8 +22,11 @@ std::optional<size_t> last_of(const std::string& name, const char* characters) {
   return found;
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(c - 'a' + 'A');
+// The letters a to z as capitals, whatever the locale; every other character as it is.
+std::string ascii_upper_case(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   return text;
 }
 
@@ -37,7 +40,7 @@ void LINEoutputOpener::set_file_name(const std::optional<std::string>& name) {
     bool known = false;
     for (const char* format : kFormats) {
       if (extension[0] == '.' &&
-          (extension.substr(1) == format || extension.substr(1) == upper(format))) {
+          (extension.substr(1) == format || extension.substr(1) == ascii_upper_case(format))) {
         format_ = format;
         known = true;
       }

@@ -451,7 +451,6 @@ struct RandomPoint {
 // The count and the mean offsets of the points from the centre of their cell.
 struct MeanOffset {
   static constexpr RasterLayers kLayers{RasterLayer{128, false}};
-  static constexpr double kNoZSteps = 2e307;
 
   static bool add(RasterCell& cell, const LASpointRecord& point, RasterState& state) {
     const auto count = cell.get<uint32_t>(0);
@@ -461,11 +460,8 @@ struct MeanOffset {
     }
     cell.put<uint32_t>(0, count + 1);
     for (const Axis axis : kAxes) {
-      const double step = state.step[axis];
       const double world = point.world(axis);
-      const double centre =
-          axis == kZ && step == kNoZSteps ? 0.0 : (std::floor(world / step) + 0.5) * step;
-      const auto offset = static_cast<float>(world - centre);
+      const auto offset = static_cast<float>(world - state.cell_centre(axis, world));
       const double mean = cell.get<float>(0, 1 + axis);
       cell.put<float>(
           0, count == 0 ? offset : static_cast<float>(mean + (offset - mean) / (count + 1.0)),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -35,6 +36,15 @@ struct RasterState {
   bool track_range = false;
   int32_t quotient_class = 0;
   std::array<double, 3> step{1.0, 1.0, 1.0};
+
+  // A z step of this size leaves the cells undivided in z: their centre lies at z 0.
+  static constexpr double kNoZSteps = 2e307;
+
+  // The centre of the cell that a world coordinate lies in, along one axis.
+  double cell_centre(Axis axis, double world) const {
+    if (axis == kZ && step[kZ] == kNoZSteps) return 0.0;
+    return (std::floor(world / step[axis]) + 0.5) * step[axis];
+  }
 
   void widen_range(int32_t value) {
     if (!track_range) return;

@@ -1,24 +1,13 @@
 #include "geometry/raster/raster.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <map>
-#include <span>
+#include <vector>
 
-#include "lib/model/point/rounding.h"
-#include "lib/platform/process.h"
 #include "lib/platform/text.h"
 
 namespace quorvel {
 
 namespace {
-
-constexpr uint32_t kFirstBufferCapacity = 64;
-
-uint64_t key_of(uint32_t tile_col, uint32_t tile_row) {
-  return uint64_t{tile_col} << 32 | tile_row;
-}
 
 // The runs of signed cell numbers that one tile covers, in ascending order: one, or two for the
 // tile that holds both the largest and the smallest numbers.
@@ -39,8 +28,7 @@ std::vector<Run> runs_of_tile(uint32_t tile) {
 
 }  // namespace
 
-LASraster::LASraster(uint32_t memory_budget)
-    : memory_budget_(memory_budget), process_id_(current_process_id()) {}
+LASraster::LASraster(uint32_t memory_budget) : tiles_(memory_budget) {}
 
 LASraster::~LASraster() = default;
 
@@ -79,7 +67,7 @@ bool LASraster::add_cell(int32_t col, int32_t row, const LASpointRecord& point) 
     max_row_ = std::max(max_row_, row);
   }
   RasterCell cell = cell_at(place_of(col, row).index);
-  if (operation_.add(cell, point, state_)) tiles_[newest_].clean = false;
+  if (operation_.add(cell, point, state_)) tiles_.changed();
   return true;
 }
 
@@ -108,7 +96,7 @@ bool LASraster::set_cell(int32_t col, int32_t row, uint32_t value, int /*k*/) {
   if (operation_.set == nullptr) return false;
   if (!get_tile(col, row, true)) return tile_error(col, row);
   RasterCell cell = cell_at(place_of(col, row).index);
-  if (operation_.set(cell, value)) tiles_[newest_].clean = false;
+  if (operation_.set(cell, value)) tiles_.changed();
   return true;
 }
 
@@ -116,7 +104,7 @@ bool LASraster::clear_cell(int32_t col, int32_t row, int /*k*/) {
   if (col < min_col_ || col > max_col_ || row < min_row_ || row > max_row_) return false;
   if (!get_tile(col, row, true)) return tile_error(col, row);
   RasterCell cell = cell_at(place_of(col, row).index);
-  if (cell.clear()) tiles_[newest_].clean = false;
+  if (cell.clear()) tiles_.changed();
   return true;
 }
 
@@ -131,7 +119,7 @@ void LASraster::for_each_cell(const std::function<void(int32_t col, int32_t row)
     Run rows, cols;
   };
   std::vector<Block> blocks;
-  for (const auto& [tile_col, tile_row] : tile_keys_) {
+  for (const auto& [tile_col, tile_row] : tiles_.keys()) {
     for (const Run& rows : runs_of_tile(tile_row + origin_tile_row_)) {
       for (const Run& cols : runs_of_tile(tile_col + origin_tile_col_)) {
         const Run inside_rows{std::max(rows.first, min_row_), std::min(rows.last, max_row_)};
@@ -159,45 +147,22 @@ void LASraster::for_each_cell(const std::function<void(int32_t col, int32_t row)
 }
 
 double LASraster::get_cell_center_x(const LASpointRecord& point) const {
-  return (std::floor(point.world(kX) / state_.step[kX]) + 0.5) * state_.step[kX];
+  return state_.cell_centre(kX, point.world(kX));
 }
 double LASraster::get_cell_center_y(const LASpointRecord& point) const {
-  return (std::floor(point.world(kY) / state_.step[kY]) + 0.5) * state_.step[kY];
+  return state_.cell_centre(kY, point.world(kY));
 }
 double LASraster::get_cell_center_z(const LASpointRecord& point) const {
-  constexpr double kNoZSteps = 2e307;
-  if (state_.step[kZ] == kNoZSteps) return 0.0;
-  return (std::floor(point.world(kZ) / state_.step[kZ]) + 0.5) * state_.step[kZ];
+  return state_.cell_centre(kZ, point.world(kZ));
 }
 
 bool LASraster::find_tile(int32_t col, int32_t row, bool create) {
-  if (failed_) return false;
-  if (tiles_.empty()) {
+  if (tiles_.is_empty()) {
     if (!create) return false;
     make_first_tile(col, row);
   }
   const Place place = place_of(col, row);
-  const std::pair key{place.tile_col, place.tile_row};
-  // `get_tile` has answered the tile of the cell before when it is in memory; when it is not, it
-  // was found missing.
-  if (key == last_key_ && !create) return false;
-  last_key_ = key;
-  cache_valid_ = false;
-  const auto found = directory_.find(key_of(key.first, key.second));
-  uint32_t tile = 0;
-  if (found != directory_.end()) {
-    tile = found->second;
-    if (!bring_in(tile)) return false;
-  } else {
-    if (!create) return false;
-    tile = make_tile();
-    if (tile == kNone) return false;
-    directory_.emplace(key_of(key.first, key.second), tile);
-    tile_keys_.push_back(key);
-    link_newest(tile);
-  }
-  cache_valid_ = true;
-  return true;
+  return tiles_.use({place.tile_col, place.tile_row}, create);
 }
 
 void LASraster::make_first_tile(int32_t col, int32_t row) {
@@ -206,140 +171,12 @@ void LASraster::make_first_tile(int32_t col, int32_t row) {
   origin_tile_row_ = static_cast<uint32_t>(row) / kSize;
   min_col_ = max_col_ = col;
   min_row_ = max_row_ = row;
-  tile_bytes_ = 0;
+  uint32_t tile_bytes = 0;
   for (size_t layer = 0; layer < offsets_.size(); ++layer) {
-    offsets_[layer] = tile_bytes_;
-    tile_bytes_ += RasterLayer::bytes_for(operation_.layers[layer].bits, kTileCells);
+    offsets_[layer] = tile_bytes;
+    tile_bytes += RasterLayer::bytes_for(operation_.layers[layer].bits, kTileCells);
   }
-  // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): every operation has a layer, set before this
-  max_tiles_in_memory_ = std::max(memory_budget_ / tile_bytes_, 1U);
-  buffers_.reserve(std::min(kFirstBufferCapacity, max_tiles_in_memory_));
-  tiles_per_swap_file_ = kSwapFileBytes / tile_bytes_;
-  swap_slots_used_ = 0;
-}
-
-// A new tile, in memory but not yet in the list.
-uint32_t LASraster::make_tile() {
-  Tile tile;
-  if (buffers_.size() < max_tiles_in_memory_) {
-    tile.buffer = static_cast<uint32_t>(buffers_.size());
-    buffers_.push_back(std::make_unique<uint8_t[]>(tile_bytes_));
-  } else {
-    const std::optional<uint32_t> buffer = take_oldest_buffer();
-    if (!buffer) return kNone;
-    tile.buffer = *buffer;
-    std::memset(buffers_[tile.buffer].get(), 0, tile_bytes_);
-  }
-  tiles_.push_back(tile);
-  return static_cast<uint32_t>(tiles_.size() - 1);
-}
-
-// Makes a tile that exists the newest one in memory.
-bool LASraster::bring_in(uint32_t tile) {
-  if (tile == newest_) return true;
-  if (tiles_[tile].buffer != kNone) {
-    unlink(tile);
-    link_newest(tile);
-    return true;
-  }
-  const std::optional<uint32_t> buffer = take_oldest_buffer();
-  if (!buffer) return false;
-  tiles_[tile].buffer = *buffer;
-  if (!swap_in(tile)) return false;
-  link_newest(tile);
-  return true;
-}
-
-// The buffer of the least recently used tile, which goes to its temporary file.
-std::optional<uint32_t> LASraster::take_oldest_buffer() {
-  const uint32_t oldest = oldest_;
-  if (!swap_out(oldest)) return std::nullopt;
-  unlink(oldest);
-  const uint32_t buffer = tiles_[oldest].buffer;
-  tiles_[oldest].buffer = kNone;
-  return buffer;
-}
-
-std::optional<File*> LASraster::swap_file_at(uint32_t slot) {
-  const uint32_t number = slot / tiles_per_swap_file_;
-  while (swap_files_.size() <= number) {
-    // A name that a file of another process holds is passed over for the next.
-    std::string name;
-    std::optional<File> file;
-    do {
-      name = format_text("taemp%d.%u.tmp", process_id_, swap_names_tried_++);
-      file = File::create_temporary(name);
-    } while (!file && system_error_is_name_taken());
-    if (!file) {
-      report("ERROR: cannot create temporary file '%s': %s\n", name.c_str(),
-             system_error_text().c_str());
-      return std::nullopt;
-    }
-    swap_files_.push_back(std::move(*file));
-  }
-  File& file = swap_files_[number];
-  if (!file.seek(int64_t{slot % tiles_per_swap_file_} * tile_bytes_)) {
-    report("ERROR: cannot seek in temporary file '%s': %s\n", file.name().c_str(),
-           system_error_text().c_str());
-    return std::nullopt;
-  }
-  return &file;
-}
-
-bool LASraster::swap_out(uint32_t tile) {
-  Tile& t = tiles_[tile];
-  if (t.clean) return true;
-  if (t.slot == kNone) t.slot = swap_slots_used_++;
-  const std::optional<File*> file = swap_file_at(t.slot);
-  if (file && (*file)->write(std::span<const uint8_t>(buffers_[t.buffer].get(), tile_bytes_))) {
-    ++swap_writes_;
-    t.clean = true;
-    return true;
-  }
-  if (file) {
-    report("ERROR: cannot write tile to temporary file '%s': %s\n", (*file)->name().c_str(),
-           system_error_text().c_str());
-  }
-  failed_ = true;
-  return false;
-}
-
-bool LASraster::swap_in(uint32_t tile) {
-  Tile& t = tiles_[tile];
-  const std::optional<File*> file = swap_file_at(t.slot);
-  if (!file) {
-    failed_ = true;
-    return false;
-  }
-  std::span<uint8_t> rest(buffers_[t.buffer].get(), tile_bytes_);
-  while (!rest.empty()) {
-    const std::optional<size_t> count = (*file)->read(rest);
-    if (!count || *count == 0) {
-      report("ERROR: cannot read tile from temporary file '%s': %s\n", (*file)->name().c_str(),
-             count ? "it ends early" : system_error_text().c_str());
-      failed_ = true;
-      return false;
-    }
-    rest = rest.subspan(*count);
-  }
-  ++swap_reads_;
-  t.clean = true;
-  return true;
-}
-
-void LASraster::link_newest(uint32_t tile) {
-  tiles_[tile].older = newest_;
-  tiles_[tile].newer = kNone;
-  if (newest_ != kNone) tiles_[newest_].newer = tile;
-  newest_ = tile;
-  if (oldest_ == kNone) oldest_ = tile;
-}
-
-void LASraster::unlink(uint32_t tile) {
-  Tile& t = tiles_[tile];
-  (t.newer == kNone ? newest_ : tiles_[t.newer].older) = t.older;
-  (t.older == kNone ? oldest_ : tiles_[t.older].newer) = t.newer;
-  t.newer = t.older = kNone;
+  tiles_.set_tile_bytes(tile_bytes);
 }
 
 }  // namespace quorvel

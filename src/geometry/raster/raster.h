@@ -3,26 +3,20 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <limits>
-#include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "geometry/raster/cell_axis.h"
 #include "geometry/raster/cell_operation.h"
+#include "geometry/raster/tile_store.h"
 #include "lib/model/point/point_record.h"
-#include "lib/platform/file.h"
 
 namespace quorvel {
 
 // An unbounded grid of square cells over the x/y plane, each keeping one statistic of the points
 // that fall into it (`set_operation`). Cells come in tiles of 100 x 100 that appear when a cell of
-// theirs is first written. Tiles beyond the memory budget go to temporary files in the current
-// directory, named "taemp<process>.<number>.tmp", least recently used first, where a name that
-// another file holds is passed over for the next number; the files have no name while they are
-// open, so none outlives the process.
+// theirs is first written; the tiles are kept in a `LASrasterTileStore`, which sends those beyond
+// the memory budget to temporary files.
 //
 // Set the step and the operation before the first add or set: the first tile fixes the layout.
 // A failure of a temporary file is printed and makes every later call fail; `failed` tells.
@@ -31,7 +25,6 @@ class LASraster {
   static constexpr int32_t kTileSize = 100;
   static constexpr uint32_t kTileCells = kTileSize * kTileSize;
   static constexpr uint32_t kMemoryBudget = 0x20000000;
-  static constexpr uint32_t kSwapFileBytes = 0x7FFFFFFF;
 
   explicit LASraster(uint32_t memory_budget = kMemoryBudget);
   LASraster(const LASraster&) = delete;
@@ -86,7 +79,7 @@ class LASraster {
   int32_t min_row() const { return min_row_; }
   int32_t max_col() const { return max_col_; }
   int32_t max_row() const { return max_row_; }
-  bool is_empty() const { return tiles_.empty(); }
+  bool is_empty() const { return tiles_.is_empty(); }
   double step_x() const { return state_.step[kX]; }
   double step_y() const { return state_.step[kY]; }
 
@@ -94,25 +87,12 @@ class LASraster {
   int32_t value_min() const { return state_.value_min; }
   int32_t value_max() const { return state_.value_max; }
   int32_t quotient_class() const { return state_.quotient_class; }
-  bool failed() const { return failed_; }
+  bool failed() const { return tiles_.failed(); }
 
   // What the tiles have cost so far.
-  uint32_t tile_bytes() const { return tile_bytes_; }
-  size_t tile_count() const { return tiles_.size(); }
-  size_t tiles_in_memory() const { return buffers_.size(); }
-  uint64_t swap_writes() const { return swap_writes_; }
-  uint64_t swap_reads() const { return swap_reads_; }
+  const LASrasterTileStore& tiles() const { return tiles_; }
 
  private:
-  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-
-  struct Tile {
-    uint32_t buffer = kNone;  // Into `buffers_`; none while the tile is in its temporary file.
-    uint32_t slot = kNone;    // Its place in the temporary files, once it has one.
-    bool clean = false;       // The temporary file holds what the buffer holds.
-    uint32_t newer = kNone;   // Neighbours in the list of tiles in memory, newest first.
-    uint32_t older = kNone;
-  };
   struct Place {
     uint32_t tile_col, tile_row;  // Relative to the first tile, modulo 2^32.
     uint32_t index;               // Of the cell inside the tile.
@@ -124,28 +104,22 @@ class LASraster {
     return {c / kSize - origin_tile_col_, r / kSize - origin_tile_row_,
             (r % kSize) * kSize + c % kSize};
   }
-  // Makes the tile of the cell the newest one in memory. False when there is none (and `create`
-  // is false) or a temporary file failed. Most cells lie in the tile of the cell before, which is
-  // answered here without a call.
+  // Makes the tile of the cell the newest one in the store. False when there is none (and
+  // `create` is false) or a temporary file failed. Most cells lie in the tile of the cell before,
+  // which is answered here without a call.
   bool get_tile(int32_t col, int32_t row, bool create) {
-    if (cache_valid_ && !failed_) {
+    if (const LASrasterTileStore::Key* newest = tiles_.newest_key()) {
       const Place place = place_of(col, row);
-      if (place.tile_col == last_key_.first && place.tile_row == last_key_.second) return true;
+      if (place.tile_col == newest->first && place.tile_row == newest->second) return true;
     }
     return find_tile(col, row, create);
   }
-  bool find_tile(int32_t col, int32_t row, bool create);
+  // Out of line on purpose: inlined into the lookups, it makes each of them save registers for
+  // the rare search, a few instructions more for every point.
+  [[gnu::noinline]] bool find_tile(int32_t col, int32_t row, bool create);
   void make_first_tile(int32_t col, int32_t row);
-  uint32_t make_tile();
-  bool bring_in(uint32_t tile);
-  std::optional<uint32_t> take_oldest_buffer();
-  bool swap_out(uint32_t tile);
-  bool swap_in(uint32_t tile);
-  std::optional<File*> swap_file_at(uint32_t slot);
-  void link_newest(uint32_t tile);
-  void unlink(uint32_t tile);
   RasterCell cell_at(uint32_t index) {
-    return {buffers_[tiles_[newest_].buffer].get(), offsets_, operation_.layers, index};
+    return {tiles_.newest(), offsets_, operation_.layers, index};
   }
   bool tile_error(int32_t col, int32_t row);
 
@@ -153,28 +127,9 @@ class LASraster {
   CellAxis columns_, rows_;
   CellOperation operation_ = lowest_elevation();
   int32_t min_col_ = 0, min_row_ = 0, max_col_ = -1, max_row_ = -1;
-
-  uint32_t memory_budget_;
-  uint32_t max_tiles_in_memory_ = 0;
-  uint32_t tile_bytes_ = 0;
-  std::array<uint32_t, 3> offsets_{};
-  std::vector<std::unique_ptr<uint8_t[]>> buffers_;
-
+  std::array<uint32_t, 3> offsets_{};  // Of each layer in the buffer of a tile.
   uint32_t origin_tile_col_ = 0, origin_tile_row_ = 0;
-  std::unordered_map<uint64_t, uint32_t> directory_;  // Tile column and row to tile.
-  std::vector<Tile> tiles_;
-  std::vector<std::pair<uint32_t, uint32_t>> tile_keys_;  // Column and row of each tile.
-  std::pair<uint32_t, uint32_t> last_key_{kNone, kNone};
-  bool cache_valid_ = false;
-  uint32_t newest_ = kNone, oldest_ = kNone;
-
-  uint32_t tiles_per_swap_file_ = 0;
-  uint32_t swap_slots_used_ = 0;
-  std::vector<File> swap_files_;
-  uint32_t swap_names_tried_ = 0;  // The number in the name of the next temporary file.
-  uint64_t swap_writes_ = 0, swap_reads_ = 0;
-  int process_id_;
-  bool failed_ = false;
+  LASrasterTileStore tiles_;
 };
 
 }  // namespace quorvel

@@ -9,7 +9,7 @@ namespace quorvel {
 
 // Follows the straight line to p from the middle of an edge of the start triangle (Devillers, Pion
 // and Teillaud, "Walking in a Triangulation", 2002).
-Triangulation::Location Triangulation::TINwalk_to_point(Point2 p, uint32_t start) const {
+Triangulation::Location Triangulation::walk_to_point(Point2 p, uint32_t start) const {
   constexpr int kLongestWalk = 10'000;
 
   // The corner across from the edge by which the line enters the current triangle.
@@ -27,7 +27,7 @@ Triangulation::Location Triangulation::TINwalk_to_point(Point2 p, uint32_t start
   for (int moves = 0; moves < kLongestWalk; ++moves) {
     const uint32_t triangle = ahead.triangle();
     if (is_infinite(triangle)) {
-      return side != 0 ? Location{triangle, false} : TINwalk_hull(p, triangle);
+      return side != 0 ? Location{triangle, false} : walk_hull(p, triangle);
     }
     const Point2 tip = position(ahead);
     const double turn = orientation_robust(p, origin, tip);
@@ -60,7 +60,7 @@ std::optional<Triangulation::Location> Triangulation::locate_on_edge(Point2 p,
 }
 
 // For p in line with the infinite triangle's edge: follows the hull until it reaches p or bends.
-Triangulation::Location Triangulation::TINwalk_hull(Point2 p, uint32_t triangle) const {
+Triangulation::Location Triangulation::walk_hull(Point2 p, uint32_t triangle) const {
   while (true) {
     const Point2 a = position({triangle, 1}), b = position({triangle, 2});
     if (orientation_robust(p, b, a) != 0) return {triangle, false};

@@ -43,7 +43,7 @@ bool Triangulation::TINqueue_point(float x, float y) {
   }
   const size_t waiting = queue_.size();
   if (triangle_count_ == 0 && waiting >= 2 &&
-      TINmake_first_triangle(queue_[waiting - 2], queue_[waiting - 1], point)) {
+      make_first_triangle(queue_[waiting - 2], queue_[waiting - 1], point)) {
     queue_.resize(waiting - 2);
     return true;
   }
@@ -78,7 +78,7 @@ bool Triangulation::TINinsert_point(float x, float y) {
   return is_finite(x, y) && insert(point);
 }
 
-bool Triangulation::TINmake_first_triangle(CornerRow a, CornerRow b, CornerRow c) {
+bool Triangulation::make_first_triangle(CornerRow a, CornerRow b, CornerRow c) {
   const double orientation = orientation_robust({a.x, a.y}, {b.x, b.y}, {c.x, c.y});
   if (orientation == 0) return false;
   if (orientation < 0) std::swap(a, b);
@@ -102,16 +102,16 @@ bool Triangulation::TINmake_first_triangle(CornerRow a, CornerRow b, CornerRow c
 }
 
 bool Triangulation::insert(const CornerRow& point) {
-  const Location location = TINwalk_to_point({point.x, point.y}, newest_);
+  const Location location = walk_to_point({point.x, point.y}, newest_);
   if (location.at_vertex || (hull_only_ && !is_infinite(location.triangle))) return false;
   if (triangle_count_ + 2 > free_stack_.size()) reserve_triangles(size_t{2} * triangle_count_);
-  TINretriangulate_cavity(point, location.triangle);
+  retriangulate_cavity(point, location.triangle);
   return true;
 }
 
 // Whether p is in the triangle's circumcircle or on it. That of an infinite triangle is the open
 // half plane beyond its edge of the hull, and the edge itself.
-inline bool Triangulation::TINin_conflict(uint32_t triangle, Point2 p) const {
+inline bool Triangulation::in_conflict(uint32_t triangle, Point2 p) const {
   const Point2 b = position({triangle, 1}), c = position({triangle, 2});
   if (!is_infinite(triangle)) return in_circle_robust(position({triangle, 0}), b, c, p) >= 0;
   const double side = orientation_robust(b, c, p);
@@ -120,7 +120,7 @@ inline bool Triangulation::TINin_conflict(uint32_t triangle, Point2 p) const {
 
 // Replaces the triangles in conflict with the point by a fan around it. They hold no vertex in
 // their interior, so a depth-first search meets each once, and the edges of their rim in order.
-void Triangulation::TINretriangulate_cavity(const CornerRow& point, uint32_t triangle) {
+void Triangulation::retriangulate_cavity(const CornerRow& point, uint32_t triangle) {
   const Point2 p{point.x, point.y};
   size_t edges = 0;
   size_t freed = 0;
@@ -132,7 +132,7 @@ void Triangulation::TINretriangulate_cavity(const CornerRow& point, uint32_t tri
   TINcorner open_side = kFanStart;
   while (edges != 0) {
     const TINcorner outside = edge_stack_[--edges];
-    if (TINin_conflict(outside.triangle(), p)) {
+    if (in_conflict(outside.triangle(), p)) {
       edge_stack_[edges++] = opposite(outside.next());
       edge_stack_[edges++] = opposite(outside.previous());
       free_stack_[freed++] = outside.triangle();
@@ -154,7 +154,7 @@ void Triangulation::TINretriangulate_cavity(const CornerRow& point, uint32_t tri
 
 // A point outside all the circles of the origin's future triangles changes neither the origin's
 // cavity nor the order of its rim, and later points only shrink those circles.
-bool Triangulation::flush_around_origin() {
+bool Triangulation::TINflush_around_origin() {
   constexpr size_t kBatch = 8;
   size_t inserted = 0;
   size_t needed = queue_.size();
@@ -176,7 +176,7 @@ double Triangulation::squared_reach_of_origin() {
   constexpr double kUnbounded = std::numeric_limits<double>::infinity();
   constexpr double kRoundingMargin = 1 + 1e-9;
   constexpr Point2 kOrigin;
-  const uint32_t triangle = TINwalk_to_point(kOrigin, newest_).triangle;
+  const uint32_t triangle = walk_to_point(kOrigin, newest_).triangle;
   if (is_infinite(triangle)) return kUnbounded;
 
   double reach = 0;
@@ -187,7 +187,7 @@ double Triangulation::squared_reach_of_origin() {
     const Point2 a = position(outside.previous()), b = position(outside.next());
     const double area = orientation_robust(a, b, kOrigin);
     if (area == 0) return kUnbounded;
-    if (TINin_conflict(outside.triangle(), kOrigin)) {
+    if (in_conflict(outside.triangle(), kOrigin)) {
       edge_stack_[edges++] = opposite(outside.next());
       edge_stack_[edges++] = opposite(outside.previous());
     } else {

@@ -26,6 +26,9 @@ using TINvertex = uint32_t;
 // The order of a triangle's corners, and the triangle that a search ends in, decide the order in
 // which measurements sum their neighbours, so they must never change.
 // A point that repeats the position of a vertex, or whose position is not finite, is left out.
+// The operations that build and search it carry the prefix TIN, as its published interface names
+// them; the readings of the mesh (`triangle_count`, `is_infinite`, `vertex`, `opposite`) and the
+// private steps go without.
 class Triangulation {
  public:
   static constexpr TINvertex kInfinite = std::numeric_limits<TINvertex>::max();
@@ -44,7 +47,7 @@ class Triangulation {
   // That ring, and the neighbour that the newest triangle begins it with, are as after a whole
   // flush, but the last points are dropped when they cannot touch it. Of points that come nearest
   // first, that is most.
-  bool flush_around_origin();
+  bool TINflush_around_origin();
 
   // Inserts a point at once. False when it is left out.
   bool TINinsert_point(float x, float y);
@@ -52,7 +55,7 @@ class Triangulation {
   // The triangle that holds a position, searched from `start` or else from the newest triangle.
   // Outside the hull it is an infinite one; at a vertex, one of those around the vertex.
   uint32_t TINfind_containing_triangle(float x, float y, std::optional<uint32_t> start = {}) const {
-    return TINwalk_to_point({x, y}, start.value_or(newest_)).triangle;
+    return walk_to_point({x, y}, start.value_or(newest_)).triangle;
   }
 
   // Triangles count from 0, without gaps. An insertion renumbers those that it replaces.
@@ -89,16 +92,16 @@ class Triangulation {
   }
 
   void reserve_triangles(size_t count);
-  bool TINmake_first_triangle(CornerRow a, CornerRow b, CornerRow c);
+  bool make_first_triangle(CornerRow a, CornerRow b, CornerRow c);
   void exchange_with_queue(const CornerRow& point);
   bool insert(const CornerRow& point);
-  bool TINin_conflict(uint32_t triangle, Point2 p) const;
-  void TINretriangulate_cavity(const CornerRow& point, uint32_t triangle);
+  bool in_conflict(uint32_t triangle, Point2 p) const;
+  void retriangulate_cavity(const CornerRow& point, uint32_t triangle);
   double squared_reach_of_origin();
 
   // In point_location.cpp.
-  Location TINwalk_to_point(Point2 p, uint32_t start) const;
-  Location TINwalk_hull(Point2 p, uint32_t triangle) const;
+  Location walk_to_point(Point2 p, uint32_t start) const;
+  Location walk_hull(Point2 p, uint32_t triangle) const;
   Location brute_locate(Point2 p) const;
   std::optional<Location> locate_on_edge(Point2 p, TINcorner facing) const;
 

@@ -1,11 +1,13 @@
 #include "geometry/outline/line_output_opener.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "geometry/outline/kml_writer.h"
 #include "geometry/outline/shp_writer.h"
 #include "geometry/outline/txt_writer.h"
 #include "geometry/outline/wkt_writer.h"
+#include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 
@@ -26,8 +28,15 @@ TEST(LINEoutputOpener, TakesTheFormatFromTheExtension) {
       {"a.TXT", "txt", ""},
       {"a.pef", "pef", ""},
       {"x.shp", "shp", ""},
+      {"a.kml", "kml", ""},
+      {"a.WKT", "wkt", ""},
+      {"a.txt", "txt", ""},
+      {"a.PEF", "pef", ""},
+      {"x.SHP", "shp", ""},
       {"a.Kml", "shp",
        std::string("ERROR: unknown file format. file name 'a.Kml' must end in\n") + kMustEnd},
+      {"a.tXT", "shp",
+       std::string("ERROR: unknown file format. file name 'a.tXT' must end in\n") + kMustEnd},
       {".shp", "shp",
        std::string("ERROR: bad file name. file name '.shp' must end in\n") + kMustEnd},
   };
@@ -92,6 +101,65 @@ TEST(LINEoutputOpener, OpensTheWriterOfTheFormat) {
   missing.set_file_name("no/such.wkt");
   EXPECT_EQ(messages_of([&] { EXPECT_FALSE(missing.open(false)); }),
             "ERROR: cannot open WKT file 'no/such.wkt'\nERROR: cannot open WKTwriter\n");
+}
+
+// What the opener passes on to the writers it opens: the shape type and the "z" attribute of a
+// shapefile, the altitude mode and the z offset of KML.
+TEST(LINEoutputOpener, PassesItsSettingsToTheWriter) {
+  ScratchDirectory directory;
+  const auto write_triangle = [](LINEoutputOpener& opener, const char* name) {
+    opener.set_file_name(name);
+    std::unique_ptr<LINEwriter> writer = opener.open(false);
+    ASSERT_TRUE(writer) << name;
+    writer->add_vertex(0, 0, 1);
+    writer->add_vertex(1, 0, 5);
+    writer->add_vertex(0, 1, 3);
+    writer->end_polyline();
+    EXPECT_TRUE(writer->close());
+  };
+
+  const struct {
+    bool polygon, z_attribute;
+    int32_t type;
+    uint16_t table_header_bytes;  // One field descriptor more with the attribute.
+  } kShapefiles[] = {{false, false, 13, 33}, {true, false, 15, 33}, {false, true, 13, 65}};
+  for (const auto& c : kShapefiles) {
+    LINEoutputOpener opener;
+    opener.set_shp_polygon(c.polygon);
+    opener.set_shp_z_attribute(c.z_attribute);
+    write_triangle(opener, "o.shp");
+    EXPECT_EQ(read_file("o.shp").get<int32_t>(32), c.type);
+    EXPECT_EQ(read_file("o.shp").get<int32_t>(108), c.type);  // The type of the one record.
+    EXPECT_EQ(read_file("o.shx").get<int32_t>(32), c.type);
+    const Bytes table = read_file("o.dbf");
+    EXPECT_EQ(table.get<uint16_t>(8), c.table_header_bytes);
+    if (c.z_attribute) {
+      EXPECT_EQ(table[32], 'z');
+      // The middle of the z range, 1 to 5.
+      EXPECT_EQ(std::string(table.begin() + 65, table.end()),
+                " " + format_text("%20s", "3") + "\x1A");
+    }
+  }
+
+  const struct {
+    bool clamp;
+    float z_offset;
+    const char* line_string;
+  } kPlacemarks[] = {
+      {true, 0,
+       "    <LineString>\n     <coordinates>\n0.00000000,0.00000000,1.00\n"
+       "1.00000000,0.00000000,5.00\n"},
+      {false, 0.5F,
+       "    <LineString>\n    <altitudeMode>absolute</altitudeMode>\n     <coordinates>\n"
+       "0.00000000,0.00000000,1.50\n1.00000000,0.00000000,5.50\n"},
+  };
+  for (const auto& c : kPlacemarks) {
+    LINEoutputOpener opener;
+    opener.set_kml_clamp_to_ground(c.clamp);
+    opener.set_kml_z_offset(c.z_offset);
+    write_triangle(opener, "o.kml");
+    EXPECT_THAT(read_text("o.kml"), testing::HasSubstr(c.line_string)) << c.clamp;
+  }
 }
 
 TEST(LINEoutputOpener, WritesTextToTheStandardOutputOnRequest) {

@@ -46,7 +46,7 @@ TEST(Raster, GettingACellOfNoTileMakesNone) {
   ASSERT_TRUE(raster.add_cell(3, 4, point_at(0, 0)));
   EXPECT_FALSE(raster.get_cell(1000, 4));
   EXPECT_FALSE(raster.get_cell(1000, 4));
-  EXPECT_EQ(raster.tile_count(), 1U);
+  EXPECT_EQ(raster.tiles().tile_count(), 1U);
   EXPECT_EQ(raster.get_cell(3, 4), 7U);
 }
 
@@ -66,7 +66,7 @@ TEST(Raster, KeepsCellsOnBothSidesOfZero) {
   EXPECT_EQ(raster.max_col(), 5);
   EXPECT_EQ(raster.min_row(), -250);
   EXPECT_EQ(raster.max_row(), 0);
-  EXPECT_EQ(raster.tile_count(), 3U);
+  EXPECT_EQ(raster.tiles().tile_count(), 3U);
 }
 
 TEST(Raster, SettingACellDoesNotWidenTheTouchedRange) {
@@ -80,6 +80,48 @@ TEST(Raster, SettingACellDoesNotWidenTheTouchedRange) {
   EXPECT_EQ(raster.get_cell(20, 10), 5U);
   EXPECT_TRUE(raster.clear_cell(10, 10));
   EXPECT_FALSE(raster.get_cell(10, 10));
+}
+
+// The cell of a point is floor(world / step): the one that `set_point` writes, and the one whose
+// centre the raster gives, (cell + 0.5) x step. A z step of `kNoZSteps` puts every centre at z 0.
+TEST(Raster, SetsThePointsCellAndGivesItsCentre) {
+  const LASscaleOffset quarters{0.25, 0.25, 0.25, 0, 0, 0};
+  const struct {
+    double step;
+    int32_t x, y, z;  // Raw, in quarters.
+    int32_t col, row;
+    double centre_x, centre_y, centre_z;
+  } kCases[] = {
+      {5, 50, -13, 31, 2, -1, 12.5, -2.5, 7.5},  // At 12.5, -3.25, 7.75.
+      {5, -20, 0, -1, -1, 0, -2.5, 2.5, -2.5},   // At -5, 0, -0.25: the lower edges.
+      {0.5, 3, 5, 7, 1, 2, 0.75, 1.25, 1.75},    // At 0.75, 1.25, 1.75.
+      {RasterState::kNoZSteps, 50, -13, 31, 0, -1, 1e307, -1e307, 0},
+  };
+  for (const auto& c : kCases) {
+    LASraster raster;
+    ASSERT_TRUE(raster.set_step(c.step));
+    ASSERT_TRUE(raster.set_operation("value"));
+    raster.set_current_value(1, 0);
+    ASSERT_TRUE(raster.add_cell(c.col + 300, c.row, point_at(0, 0)));
+    LASpointRecord point = point_at(c.x, c.y, c.z);
+    point.scale_offset = &quarters;
+    EXPECT_EQ(raster.get_cell_center_x(point), c.centre_x) << c.step;
+    EXPECT_EQ(raster.get_cell_center_y(point), c.centre_y) << c.step;
+    EXPECT_EQ(raster.get_cell_center_z(point), c.centre_z) << c.step;
+    ASSERT_TRUE(raster.set_point(point, 9)) << c.step;
+    EXPECT_EQ(raster.get_cell(c.col, c.row), 9U) << c.step;
+    EXPECT_EQ(raster.get_point(point), 9U);
+    EXPECT_EQ(raster.min_col(), c.col + 300);  // Setting does not widen the touched range.
+  }
+  LASraster raster = raster_of("occupancy");
+  EXPECT_FALSE(raster.set_point(point_at(1, 1), 1));  // "occupancy" cannot be set.
+  const LASscaleOffset far{1, 1, 1, 1e12, 0, 0};
+  LASpointRecord point = point_at(0, 0);
+  point.scale_offset = &far;
+  raster = raster_of("value");
+  EXPECT_EQ(messages_of([&] { EXPECT_FALSE(raster.set_point(point, 1)); }),
+            "ERROR: point at 1e+12 0 lies beyond the 32-bit cell numbers of the raster\n");
+  EXPECT_TRUE(raster.is_empty());
 }
 
 TEST(Raster, StepMustBePositive) {
@@ -102,24 +144,24 @@ TEST(Raster, SwapsTheLeastRecentlyUsedTile) {
     raster.set_current_value(col + 1, 0);
     ASSERT_TRUE(raster.add_cell(col, 0, point_at(0, 0)));
   }
-  EXPECT_EQ(raster.tile_bytes(), tile_bytes);
-  EXPECT_EQ(raster.tiles_in_memory(), 2U);
-  EXPECT_EQ(raster.swap_writes(), 1U);  // A made room for C.
+  EXPECT_EQ(raster.tiles().tile_bytes(), tile_bytes);
+  EXPECT_EQ(raster.tiles().tiles_in_memory(), 2U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 1U);  // A made room for C.
   EXPECT_EQ(raster.get_cell(kTileA, 0), 1U);
-  EXPECT_EQ(raster.swap_reads(), 1U);
-  EXPECT_EQ(raster.swap_writes(), 2U);  // B made room for A.
+  EXPECT_EQ(raster.tiles().swap_reads(), 1U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 2U);  // B made room for A.
   EXPECT_EQ(raster.get_cell(kTileC, 0), 201U);
-  EXPECT_EQ(raster.swap_reads(), 1U);
-  EXPECT_EQ(raster.swap_writes(), 2U);
+  EXPECT_EQ(raster.tiles().swap_reads(), 1U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 2U);
 
   // B comes back and pushes out A, which was only read since it came back.
   EXPECT_EQ(raster.get_cell(kTileB, 0), 101U);
-  EXPECT_EQ(raster.swap_writes(), 2U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 2U);
   // C changes and goes out again, to its old slot.
   ASSERT_TRUE(raster.set_cell(kTileC + 1, 0, 7));
   EXPECT_EQ(raster.get_cell(kTileA, 0), 1U);    // Pushes out B, unchanged.
   EXPECT_EQ(raster.get_cell(kTileB, 0), 101U);  // Pushes out C, changed.
-  EXPECT_EQ(raster.swap_writes(), 3U);
+  EXPECT_EQ(raster.tiles().swap_writes(), 3U);
   EXPECT_EQ(raster.get_cell(kTileC + 1, 0), 7U);
   EXPECT_EQ(raster.get_cell(kTileC, 0), 201U);
   EXPECT_FALSE(raster.failed());
@@ -142,7 +184,7 @@ TEST(Raster, PassesOverTemporaryFileNamesThatAreTaken) {
     EXPECT_EQ(raster.get_cell(col, 0), static_cast<uint32_t>(col + 1));
   }
   EXPECT_FALSE(raster.failed());
-  EXPECT_GT(raster.swap_writes(), 0U);
+  EXPECT_GT(raster.tiles().swap_writes(), 0U);
   EXPECT_EQ(directory.names(), taken);
   for (const std::string& name : taken) EXPECT_EQ(read_text(name), "someone else's");
 }
@@ -252,7 +294,7 @@ TEST(Raster, SmallBudgetGivesTheSameAnswers) {
       });
       EXPECT_FALSE(raster.failed());
       if (budget != LASraster::kMemoryBudget) {
-        EXPECT_GT(raster.swap_reads(), 100U) << operation;
+        EXPECT_GT(raster.tiles().swap_reads(), 100U) << operation;
       }
     }
     EXPECT_EQ(answers[0], answers[1]) << operation;

@@ -193,7 +193,7 @@ TEST(Triangulation, AFlushAroundTheOriginGivesTheSameRingFromFewerPoints) {
     for (Site& site : sites) site = {x(random), y(random)};
     if (round % 7 != 0)
       std::ranges::sort(sites, {}, [](Site s) { return s[0] * s[0] + s[1] * s[1]; });
-    ASSERT_EQ(ring_of_origin(part, sites, &Triangulation::flush_around_origin),
+    ASSERT_EQ(ring_of_origin(part, sites, &Triangulation::TINflush_around_origin),
               ring_of_origin(whole, sites, &Triangulation::TINflush_queue))
         << round;
     much_smaller += 2 * part.triangle_count() < whole.triangle_count();
@@ -312,7 +312,7 @@ TEST(Triangulation, RingsAgreeWithBruteForce) {
       expected = brute_force_delaunay(with_origin);
       if (!expected) continue;
       for (const auto flush :
-           {&Triangulation::TINflush_queue, &Triangulation::flush_around_origin}) {
+           {&Triangulation::TINflush_queue, &Triangulation::TINflush_around_origin}) {
         const std::vector<TINvertex> ring =
             ring_of_origin(flush == &Triangulation::TINflush_queue ? tin : part, sites, flush);
         if (std::ranges::find(ring, kInfinite) != ring.end()) continue;  // Not surrounded.
