@@ -5,7 +5,7 @@
 
 #include "geometry/raster/raster.h"
 #include "lib/model/point/point_record.h"
-#include "measure/tlq_accumulator.h"
+#include "measure/raw_point.h"
 
 namespace quorvel {
 

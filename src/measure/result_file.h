@@ -7,7 +7,7 @@
 #include "lib/model/point/scale_offset.h"
 #include "lib/model/stream/file_byte_stream.h"
 #include "measure/measure_options.h"
-#include "measure/tlq_accumulator.h"
+#include "measure/raw_point.h"
 
 namespace quorvel {
 
