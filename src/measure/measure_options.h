@@ -9,7 +9,8 @@
 
 namespace quorvel {
 
-// How the neighbours of a sample are chosen among the points of the other strip around it.
+// How the neighbours of a sample are chosen among the points of the other strip around it. No
+// option selects the two Delaunay modes; the neighbour phase serves them all the same.
 enum class NeighborMode : int32_t {
   kOneRingVoronoi = 0,
   kTwoRingVoronoi = 1,
