@@ -5,7 +5,7 @@
 
 #include "geometry/raster/raster.h"
 #include "lib/model/point/point_record.h"
-#include "measure/tlq_accumulator.h"
+#include "measure/raw_point.h"
 
 namespace quorvel {
 
@@ -31,6 +31,10 @@ class SampleRaster {
   static std::optional<SampleRaster> create(const RasterSetup& setup, const char* name);
 
   bool add(const LASpointRecord& point) { return raster_.add_point(point); }
+  // The same for a point whose cell the caller has found.
+  bool add(Cell cell, const LASpointRecord& point) {
+    return raster_.add_cell(cell.col, cell.row, point);
+  }
   // The cell of a point on the grid of every raster of the run, if it lies in one.
   std::optional<Cell> cell_of(const LASpointRecord& point) {
     Cell cell;
@@ -53,14 +57,8 @@ class NumberRaster {
  public:
   static std::optional<NumberRaster> create(const RasterSetup& setup, const char* name);
 
-  std::optional<uint32_t> at(const LASpointRecord& point) { return raster_.get_point(point); }
   std::optional<uint32_t> at(Cell cell) { return raster_.get_cell(cell.col, cell.row); }
-  // Widens the range that passes visit.
-  bool set(const LASpointRecord& point, uint32_t value) {
-    raster_.set_current_value(static_cast<int32_t>(value), 0);
-    return raster_.add_point(point);
-  }
-  // The same for a point whose cell the caller has found.
+  // For the cell of a point: widens the range that passes visit.
   bool set(Cell cell, const LASpointRecord& point, uint32_t value) {
     raster_.set_current_value(static_cast<int32_t>(value), 0);
     return raster_.add_cell(cell.col, cell.row, point);

@@ -6,7 +6,7 @@
 #include <limits>
 #include <span>
 
-#include "measure/tlq_accumulator.h"
+#include "measure/raw_point.h"
 
 namespace quorvel {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "lib/model/stream/file_byte_stream.h"
 #include "lib/platform/text.h"
-#include "measure/number_text.h"
 #include "measure/ring_collectors.h"
 
 namespace quorvel {
@@ -40,7 +40,7 @@ constexpr std::array<PlaneSkip, 5> kPlaneSkips{{
 
 }  // namespace
 
-NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file,
+NeighborPhase::NeighborPhase(const MeasureOptions& options, ResultFile& result_file,
                              size_t decoded_points)
     : options_(options),
       neighbors_min_(options.neighbors_min),
@@ -74,9 +74,9 @@ NeighborPhase::NeighborPhase(const MeasureOptions& options, ByteStreamOut* resul
 void NeighborPhase::gather(const TLQaccumulator& cell) { block_.add(decoded_.get(cell)); }
 
 void NeighborPhase::measure(const Sample& sample, const LASscaleOffset& scaling,
-                            const std::string& prefix) {
+                            FlightlinePair flightlines) {
   if (ended_) return;
-  if (select_neighbors(sample, scaling)) finish_sample(sample, scaling, prefix);
+  if (select_neighbors(sample, scaling)) finish_sample(sample, scaling, flightlines);
   ++samples_;
 }
 
@@ -187,7 +187,7 @@ bool NeighborPhase::select_from_triangulation(const Sample& sample, size_t count
 }
 
 void NeighborPhase::finish_sample(const Sample& sample, const LASscaleOffset& scaling,
-                                  const std::string& prefix) {
+                                  FlightlinePair flightlines) {
   const bool details = options_.shows_details_of(samples_);
   if (details) print_details(sample, scaling);
   const PlaneTests tests{options_.eigen_ratio, options_.small_eigen_max, options_.other_eigen_min};
@@ -209,23 +209,7 @@ void NeighborPhase::finish_sample(const Sample& sample, const LASscaleOffset& sc
   }
 
   if (details && options_.neighbor_file_base) write_neighbor_file(sample, scaling);
-  if (result_file_) {
-    // Each number as " %g" and then " %.4f", of the float widened to double as printf would.
-    line_ = prefix;
-    for (const float value : {plane.normal[0], plane.normal[1], plane.normal[2], plane.d,
-                              plane.values[0], plane.values[1], plane.values[2]}) {
-      line_ += ' ';
-      append_general(line_, value);
-    }
-    for (const float value : {plane.offset[0], plane.offset[1], plane.offset[2], plane.distance}) {
-      line_ += ' ';
-      append_fixed(line_, value, 4);
-    }
-    line_ += ' ';
-    append_count(line_, selected_.size());
-    line_ += '\n';
-    result_file_->write_text(line_);
-  }
+  result_file_.write_check_point(sample.raw, scaling, flightlines, plane, selected_.size());
   ++check_points_;
   distance_sum_ += plane.distance;
 }

@@ -2,12 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "geometry/triangulation/triangulation.h"
 #include "lib/model/point/scale_offset.h"
-#include "lib/model/stream/byte_stream_out.h"
 #include "measure/cell_block.h"
 #include "measure/decoded_cells.h"
 #include "measure/measure_options.h"
@@ -15,6 +13,7 @@
 #include "measure/neighbor_block.h"
 #include "measure/neighbor_entry.h"
 #include "measure/plane_fit.h"
+#include "measure/result_file.h"
 #include "measure/tlq_accumulator.h"
 
 namespace quorvel {
@@ -30,12 +29,12 @@ struct Sample {
 // selects its neighbours, fits their plane and writes the check point. Both modes share it.
 //
 //   phase.gather_block(sample, accumulator_at);  // The other strip's points around the sample.
-//   phase.measure(sample, scaling, prefix);
+//   phase.measure(sample, scaling, flightlines);
 class NeighborPhase {
  public:
-  // Prints what it will compute. `result_file` may be null; it must outlive the phase. The points
-  // of the other strip are decoded into generations of `decoded_points` each.
-  NeighborPhase(const MeasureOptions& options, ByteStreamOut* result_file,
+  // Prints what it will compute. `result_file` takes the check points; it must outlive the phase.
+  // The points of the other strip are decoded into generations of `decoded_points` each.
+  NeighborPhase(const MeasureOptions& options, ResultFile& result_file,
                 size_t decoded_points = DecodedCells::kLeastGenerationPoints);
 
   // The points of the cells of the 3 x 3 block around the sample, in the order of the block.
@@ -49,9 +48,10 @@ class NeighborPhase {
       }
     }
   }
-  // `scaling` is that of the neighbours' raw coordinates and of the sample's. The result line
-  // begins with `prefix`.
-  void measure(const Sample& sample, const LASscaleOffset& scaling, const std::string& prefix);
+  // `scaling` is that of the neighbours' raw coordinates and of the sample's. In a tile the result
+  // line names the two flightlines.
+  void measure(const Sample& sample, const LASscaleOffset& scaling,
+               FlightlinePair flightlines = {});
 
   uint32_t check_points() const { return check_points_; }
   // A neighbour file failed while it was written, or the neighbours of a sample gave no first
@@ -76,7 +76,7 @@ class NeighborPhase {
   bool select_neighbors(const Sample& sample, const LASscaleOffset& scaling);
   bool select_from_triangulation(const Sample& sample, size_t count);
   void finish_sample(const Sample& sample, const LASscaleOffset& scaling,
-                     const std::string& prefix);
+                     FlightlinePair flightlines);
   double plane_threshold(FitResult result) const;
   void print_details(const Sample& sample, const LASscaleOffset& scaling) const;
   void write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling);
@@ -86,7 +86,7 @@ class NeighborPhase {
   const MeasureOptions& options_;
   uint32_t neighbors_min_;
   uint32_t neighbors_max_;
-  ByteStreamOut* result_file_;
+  ResultFile& result_file_;
 
   DecodedCells decoded_;
   NeighborBlock block_;
@@ -103,8 +103,6 @@ class NeighborPhase {
   std::vector<TINvertex> ring_;
   std::vector<TINcorner> ring_triangles_;
   Triangulation tin_;
-
-  std::string line_;  // Of the result file, reused.
 
   uint32_t samples_ = 0;
   uint32_t check_points_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,21 +8,58 @@
 #include "lib/model/point/scale_offset.h"
 #include "lib/model/stream/file_byte_stream.h"
 #include "measure/measure_options.h"
-#include "measure/tlq_accumulator.h"
+#include "measure/plane_fit.h"
+#include "measure/raw_point.h"
 
 namespace quorvel {
 
-// The result file of a run, when `-o` names one, with its header lines written. Null when none is
-// asked for, or after a warning when it cannot be opened: the run goes on without it.
-std::unique_ptr<FileByteStreamOut> open_result_file(const MeasureOptions& options,
-                                                    const std::vector<std::string>& header_lines);
+// What the text of a result file holds besides the check points, by mode.
+struct ResultLayout {
+  std::vector<std::string> header_lines;  // Each ends in a line break.
+  bool names_flightlines = false;  // A line begins with the point source IDs that it measures.
+};
 
-// The world coordinates of a sample as its result lines begin: "%.2f %.2f %.2f ".
-std::string world_text(const LASscaleOffset& scaling, const RawPoint& raw);
+// "strip1: <name>", "strip2: <name>" and the columns.
+ResultLayout swath_layout(const std::string& first_name, const std::string& second_name);
+// "tile: <name>" and the columns, the two point source IDs first.
+ResultLayout tile_layout(const std::string& tile_name);
 
-// Closes it and thins it to `max_number` check points when that is fewer than it holds, keeping
-// the header lines that it was opened with. False after an error message.
-bool close_result_file(const MeasureOptions& options, std::unique_ptr<FileByteStreamOut> file,
-                       uint32_t check_points, const std::vector<std::string>& header_lines);
+// The flightlines that a check point of a tile measures: the sample's and the neighbours'.
+struct FlightlinePair {
+  uint16_t sample_id = 0;
+  uint16_t neighbor_id = 0;
+};
+
+// The text file of a run's check points, when `-o` names one: the header lines of its layout, then
+// a line for each check point, "x y z  Nx Ny Nz D L1 L2 L3 dVx dVy dVz distance neighbors" after
+// the two point source IDs in a tile, each number as printf writes it. Closing it thins it to
+// `-max_number` lines. Without a file, every call writes nothing.
+class ResultFile {
+ public:
+  // With its header lines written. Without a file after a warning when it cannot be opened: the
+  // run goes on without it.
+  static ResultFile open(const MeasureOptions& options, ResultLayout layout);
+
+  ResultFile(ResultFile&&) = default;
+  ResultFile& operator=(ResultFile&&) = default;
+
+  bool is_open() const { return file_ != nullptr; }
+
+  // `scaling` is that of the sample's raw coordinates.
+  void write_check_point(const RawPoint& sample, const LASscaleOffset& scaling,
+                         FlightlinePair flightlines, const Plane& plane, size_t neighbors);
+
+  // Closes the file and thins it when it holds more check points than `-max_number`, keeping the
+  // header lines. False after an error message.
+  bool close(uint32_t check_points);
+
+ private:
+  ResultFile(const MeasureOptions& options, ResultLayout layout);
+
+  const MeasureOptions* options_;
+  ResultLayout layout_;
+  std::unique_ptr<FileByteStreamOut> file_;
+  std::string line_;  // Reused from line to line.
+};
 
 }  // namespace quorvel

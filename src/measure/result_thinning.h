@@ -7,11 +7,12 @@
 namespace quorvel {
 
 // Keeps `keep` of the `check_points` lines that follow the header of a result file, spread
-// evenly: of k = check_points / keep lines, the k-th is kept, the first gaps one line longer while
-// the remainder lasts, and the last line always. `header` is the text that the file begins with,
-// as it was written: its lines, however many the input names in it make, are passed over and
-// written again as they are. The original stays as "<name>_temp" until the thinned file has been
-// written in full. False after an error message.
+// evenly. With k = check_points / keep and r = check_points % keep, line k is the first kept, and
+// from each kept line to the next it is k + 1 lines for the first r steps and k lines after them,
+// so that the last line is the last kept: of 10 lines, 3 keeps lines 3, 7 and 10. `header` is the
+// text that the file begins with, as it was written: its lines, however many the input names in it
+// make, are passed over and written again as they are. The original stays as "<name>_temp" until
+// the thinned file has been written in full. False after an error message.
 bool thin_result_file(const std::string& name, uint32_t keep, uint32_t check_points,
                       std::string_view header, bool verbose);
 

@@ -6,7 +6,7 @@
 
 #include "lib/model/io/writer.h"
 #include "lib/model/point/header.h"
-#include "measure/tlq_accumulator.h"
+#include "measure/raw_point.h"
 
 namespace quorvel {
 

@@ -1,18 +1,14 @@
 #include "measure/swath_mode.h"
 
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "lib/model/point/layers.h"
 #include "lib/platform/file.h"
-#include "lib/platform/stopwatch.h"
 #include "lib/platform/text.h"
-#include "measure/cell_block.h"
-#include "measure/cell_rasters.h"
-#include "measure/neighbor_phase.h"
+#include "measure/measure_run.h"
 #include "measure/overlap_outline.h"
-#include "measure/result_file.h"
 #include "measure/run_messages.h"
 #include "measure/sample_writer.h"
 
@@ -26,47 +22,37 @@ struct Strips {
   std::string second_name;
 };
 
-struct FirstStrip {
-  SampleRaster samples;
-  int64_t used_points = 0;
-};
+// The flightlines of a swath run, by their index.
+constexpr size_t kFirst = 0;   // Strip 1 gives the samples.
+constexpr size_t kSecond = 1;  // Strip 2 gives the neighbours.
+constexpr Flightline::RasterNames kRasterNames{"occupancy_raster", "neighbor_raster"};
 
-// The points of strip 2 in the cells where strip 1 has a sample.
-struct Overlap {
-  OccupancyRaster cells;
-  NumberRaster accumulator_of_cell;
-  std::vector<TLQaccumulator> accumulators;
-  int64_t used_points = 0;
-  int64_t overlap_points = 0;
-};
-
-class SwathRun {
+class SwathRun final : public MeasureRun {
  public:
-  SwathRun(const MeasureOptions& options, LASinputOpener& inputs)
-      : options_(options), inputs_(inputs) {}
+  using MeasureRun::MeasureRun;
 
   RunEnd run();
 
  private:
-  bool is_used(const LASpointRecord& point) const { return options_.uses(point); }
-  RasterSetup raster_setup() const { return {options_.step, options_.raster_memory_budget}; }
-  // The seconds since the previous phase ended.
-  double lap() { return stopwatch_.lap(); }
+  // The cells where strip 2 has points and strip 1 a sample hold both strips.
+  void for_each_cell(const CellVisit& visit) override {
+    constexpr FlightlineMask kBoth = (1U << kFirst) | (1U << kSecond);
+    overlap_->for_each([&](Cell cell) { visit(cell, kBoth); });
+  }
+  // Only strip 1 gives samples: its cell leaves the overlap.
+  void remove_sample(Cell cell, size_t /*flightline*/) override { overlap_->clear(cell); }
+  bool cells_failed() const override { return overlap_ && overlap_->failed(); }
 
   std::optional<Strips> open_on_common_grid();
-  std::optional<FirstStrip> draw_samples(LASreader& strip);
-  std::optional<Overlap> gather_overlap(LASreader& strip, SampleRaster& samples);
-  void clean_samples(Overlap& overlap, SampleRaster& samples);
-  bool write_samples(Overlap& overlap, SampleRaster& samples, const LASheader& header);
-  bool measure_overlap(Overlap& overlap, SampleRaster& samples, const LASheader& header);
-  void release(Overlap& overlap);
+  std::optional<Flightline> draw_samples(LASreader& strip);
+  // Also marks the cells of the overlap.
+  std::optional<Flightline> gather_overlap(LASreader& strip, SampleRaster& samples);
+  // For the passes along rows of the overlap.
+  size_t decoded_points();
 
-  const MeasureOptions& options_;
-  LASinputOpener& inputs_;
-  Stopwatch stopwatch_;
   Strips strips_;
-  bool input_failed_ = false;  // A strip's points ended with an error; the run ends failed.
-  uint32_t samples_measured_ = 0;
+  std::optional<OccupancyRaster> overlap_;
+  int64_t overlap_points_ = 0;  // The points of strip 2 in the cells of the overlap.
 };
 
 RunEnd SwathRun::run() {
@@ -76,37 +62,36 @@ RunEnd SwathRun::run() {
 
   // Filters and transforms that count, thin or stamp begin anew with each strip.
   inputs_.prepare_for(*strips_.first);
-  std::optional<FirstStrip> first = draw_samples(*strips_.first);
+  std::optional<Flightline> first = draw_samples(*strips_.first);
   if (!first) return RunEnd::kFailed;
+  flightlines_.push_back(std::move(*first));
   strips_.second = inputs_.write_on(std::move(strips_.second));
   if (!strips_.second) {
     report("ERROR: could not open lasreader for '%s'\n", strips_.second_name.c_str());
     return RunEnd::kFailedWithUsage;
   }
   inputs_.prepare_for(*strips_.second);
-  std::optional<Overlap> overlap = gather_overlap(*strips_.second, first->samples);
-  if (!overlap) return RunEnd::kFailed;
+  std::optional<Flightline> second =
+      gather_overlap(*strips_.second, flightlines_[kFirst].samples());
+  if (!second) return RunEnd::kFailed;
+  flightlines_.push_back(std::move(*second));
 
   if (options_.outline_file_name &&
-      !write_overlap_outline(*options_.outline_file_name, overlap->cells.raster(), options_,
+      !write_overlap_outline(*options_.outline_file_name, overlap_->raster(), options_,
                              stopwatch_)) {
     return RunEnd::kFailed;
   }
-  // A raster whose temporary file failed has said so, and answers nothing from then on.
-  const auto rasters_failed = [&] {
-    return first->samples.failed() || overlap->cells.failed() ||
-           overlap->accumulator_of_cell.failed();
-  };
-  clean_samples(*overlap, first->samples);
+  clean_samples();
   if (rasters_failed()) return RunEnd::kFailed;
-  if (options_.sample_file_name &&
-      !write_samples(*overlap, first->samples, strips_.first->header)) {
+  if (options_.sample_file_name && !write_samples(swath_sample_header(strips_.first->header))) {
     return RunEnd::kFailed;
   }
-  if (!measure_overlap(*overlap, first->samples, strips_.second->header) || rasters_failed()) {
+  if (!measure_samples(swath_layout(strips_.first_name, strips_.second_name),
+                       strips_.second->header.scale_offset(), decoded_points()) ||
+      rasters_failed()) {
     return RunEnd::kFailed;
   }
-  release(*overlap);
+  release();
   if (options_.verbose) {
     report("\ndone with '%s' and '%s'.\ntook %g sec in total.\n", strips_.first_name.c_str(),
            strips_.second_name.c_str(), stopwatch_.total());
@@ -159,19 +144,19 @@ std::optional<Strips> SwathRun::open_on_common_grid() {
   return strips;
 }
 
-std::optional<FirstStrip> SwathRun::draw_samples(LASreader& strip) {
-  std::optional<SampleRaster> samples = SampleRaster::create(raster_setup(), "occupancy_raster");
-  if (!samples) return std::nullopt;
-  FirstStrip first{std::move(*samples)};
+std::optional<Flightline> SwathRun::draw_samples(LASreader& strip) {
+  std::optional<Flightline> first =
+      Flightline::create(Flightline::Role::kSamples, raster_setup(), kRasterNames);
+  if (!first) return std::nullopt;
   if (options_.verbose) report("reading the first strip ...\n");
   while (strip.read_point()) {
     if (!is_used(strip.point)) continue;
-    if (!first.samples.add(strip.point)) return std::nullopt;
-    ++first.used_points;
+    if (!first->samples().add(strip.point)) return std::nullopt;
+    ++first->used_points;
   }
   input_failed_ |= strip.failed();
   strip.close();
-  if (first.used_points == 0) {
+  if (first->used_points == 0) {
     report("ERROR: no input points for first strip '%s'.\n", strips_.first_name.c_str());
     return std::nullopt;
   }
@@ -179,141 +164,63 @@ std::optional<FirstStrip> SwathRun::draw_samples(LASreader& strip) {
   return first;
 }
 
-std::optional<Overlap> SwathRun::gather_overlap(LASreader& strip, SampleRaster& samples) {
-  std::optional<OccupancyRaster> cells = OccupancyRaster::create(raster_setup(), "overlap_raster");
-  std::optional<NumberRaster> accumulator_of_cell =
-      NumberRaster::create(raster_setup(), "neighbor_raster");
-  if (!cells || !accumulator_of_cell) return std::nullopt;
-  Overlap overlap{std::move(*cells), std::move(*accumulator_of_cell), {}};
+// The points of strip 2 in the cells where strip 1 has a sample.
+std::optional<Flightline> SwathRun::gather_overlap(LASreader& strip, SampleRaster& samples) {
+  overlap_ = OccupancyRaster::create(raster_setup(), "overlap_raster");
+  std::optional<Flightline> second =
+      Flightline::create(Flightline::Role::kNeighbors, raster_setup(), kRasterNames);
+  if (!overlap_ || !second) return std::nullopt;
+  Flightline& neighbors = *second;
 
   const LASpointRecord& point = strip.point;
-  const auto add_to = [&](uint32_t index, const RawPoint& raw) {
-    if (overlap.accumulators[index].add_point(raw)) return true;
-    report("ERROR: when adding overlap point %lld to accumulator\n",
-           static_cast<long long>(overlap.overlap_points));
-    return false;
-  };
-  // Points come in scan order, so most lie in the cell of the point before, whose lookups hold.
-  // The rasters share their grid: the cell found in the first serves them all.
-  constexpr uint32_t kNoSample = UINT32_MAX;
-  std::optional<Cell> last_cell;
-  uint32_t last_accumulator = kNoSample;  // Of the last cell.
+  // The rasters share their grid: the cell found in the samples serves them all.
+  const auto has_sample = [&](Cell cell) { return samples.has_sample_in(cell); };
   while (strip.read_point()) {
     if (!is_used(point)) continue;
-    ++overlap.used_points;
+    ++neighbors.used_points;
     const std::optional<Cell> cell = samples.cell_of(point);
     if (!cell) continue;
-    const RawPoint raw{point.X, point.Y, point.Z};
-    if (cell == last_cell) {
-      if (last_accumulator == kNoSample) continue;
-      if (!add_to(last_accumulator, raw)) return std::nullopt;
-      ++overlap.overlap_points;
-      continue;
+    switch (neighbors.gather(*cell, point, has_sample)) {
+      case Flightline::Gathered::kAppended: break;
+      case Flightline::Gathered::kAppendedInOtherCell:
+        if (!overlap_->add(*cell, point)) return std::nullopt;
+        break;
+      case Flightline::Gathered::kPassedOver: continue;
+      case Flightline::Gathered::kCellFull:
+        report("ERROR: when adding overlap point %lld to accumulator\n",
+               static_cast<long long>(overlap_points_));
+        return std::nullopt;
+      case Flightline::Gathered::kRasterFailed: return std::nullopt;
     }
-    last_cell = cell;
-    last_accumulator = kNoSample;
-    if (!samples.has_sample_in(*cell)) continue;
-    if (const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(*cell)) {
-      if (!add_to(*index, raw)) return std::nullopt;
-      last_accumulator = *index;
-    } else {
-      last_accumulator = static_cast<uint32_t>(overlap.accumulators.size());
-      if (!overlap.accumulator_of_cell.set(*cell, point, last_accumulator)) return std::nullopt;
-      overlap.accumulators.emplace_back(raw);
-    }
-    if (!overlap.cells.add(*cell, point)) return std::nullopt;
-    ++overlap.overlap_points;
+    ++overlap_points_;
   }
   input_failed_ |= strip.failed();
   strip.close();
   if (options_.verbose) {
-    const double share = overlap.used_points == 0
+    const double share = neighbors.used_points == 0
                              ? 0.0
-                             : 100.0 * static_cast<double>(overlap.overlap_points) /
-                                   static_cast<double>(overlap.used_points);
+                             : 100.0 * static_cast<double>(overlap_points_) /
+                                   static_cast<double>(neighbors.used_points);
     report("took %g sec. %lld returns overlap first strip (%.2f %%).\n", lap(),
-           static_cast<long long>(overlap.overlap_points), share);
+           static_cast<long long>(overlap_points_), share);
   }
-  if (overlap.used_points == 0) {
+  if (neighbors.used_points == 0) {
     report("ERROR: no input points for second strip '%s'.\n", strips_.second_name.c_str());
     return std::nullopt;
   }
-  if (overlap.overlap_points == 0) {
+  if (overlap_points_ == 0) {
     report("ERROR: no overlap between strips '%s' and '%s'.\n", strips_.first_name.c_str(),
            strips_.second_name.c_str());
     return std::nullopt;
   }
-  return overlap;
+  return second;
 }
 
-void SwathRun::clean_samples(Overlap& overlap, SampleRaster& samples) {
-  if (options_.verbose) report("cleaning sample points based on neighbor heights ... \n");
-  uint32_t visited = 0, removed = 0;
-  std::vector<Cell> outliers;
-  overlap.cells.for_each([&](Cell cell) {
-    ++visited;
-    const int32_t z = samples.height_at(cell).value_or(0);
-    const bool outlier = is_height_outlier(z, [&](int32_t dc, int32_t dr) {
-      return samples.height_at(Cell{cell.col + dc, cell.row + dr});
-    });
-    if (outlier) outliers.push_back(cell);
-  });
-  // Removals do not change what later cells see, as these heights come from strip 1 alone.
-  for (const Cell cell : outliers) {
-    overlap.cells.clear(cell);
-    ++removed;
-  }
-  if (options_.verbose) report_cleaning(removed, visited, lap());
-}
-
-bool SwathRun::write_samples(Overlap& overlap, SampleRaster& samples, const LASheader& header) {
-  const std::unique_ptr<SampleWriter> writer =
-      SampleWriter::open(*options_.sample_file_name, swath_sample_header(header));
-  if (!writer) return true;
-  if (options_.verbose) report("outputting sample points ... \n");
-  overlap.cells.for_each(
-      [&](Cell cell) { writer->write(samples.sample_at(cell).value_or(RawPoint{})); });
-  if (!writer->close()) return false;
-  if (options_.verbose) report_samples_written(writer->written(), lap());
-  return true;
-}
-
-bool SwathRun::measure_overlap(Overlap& overlap, SampleRaster& samples, const LASheader& header) {
-  const std::vector<std::string> header_lines{
-      format_text("strip1: %s\n", strips_.first_name.c_str()),
-      format_text("strip2: %s\n", strips_.second_name.c_str()),
-      "x, y, z, Nx, Ny, Nz, D, L1, L2, L3, dVx, dVy, dVz, distance, num_neighbors\n"};
-  std::unique_ptr<FileByteStreamOut> result_file = open_result_file(options_, header_lines);
-  // The passes go along rows of the overlap.
-  const LASraster& cells = overlap.cells.raster();
+size_t SwathRun::decoded_points() {
+  const LASraster& cells = overlap_->raster();
   const auto rows = static_cast<uint64_t>(int64_t{cells.max_row()} - cells.min_row() + 1);
-  const auto points = static_cast<uint64_t>(overlap.overlap_points);
-  NeighborPhase phase(options_, result_file.get(),
-                      DecodedCells::generation_for(points / rows, points));
-  const LASscaleOffset& scaling = header.scale_offset();
-  overlap.cells.for_each([&](Cell cell) {
-    const Sample sample{cell.col, cell.row, samples.sample_at(cell).value_or(RawPoint{})};
-    phase.gather_block(sample, [&](int32_t col, int32_t row) -> const TLQaccumulator* {
-      const std::optional<uint32_t> index = overlap.accumulator_of_cell.at(Cell{col, row});
-      return index ? &overlap.accumulators[*index] : nullptr;
-    });
-    const std::string prefix = result_file ? world_text(scaling, sample.raw) : std::string();
-    phase.measure(sample, scaling, prefix);
-  });
-  phase.print_summary(lap());
-  samples_measured_ = phase.samples();
-  const bool closed =
-      close_result_file(options_, std::move(result_file), phase.check_points(), header_lines);
-  return closed && !phase.failed();
-}
-
-void SwathRun::release(Overlap& overlap) {
-  if (options_.verbose) report("\ndeallocating data structures ... \n");
-  int64_t total = 0;
-  for (const TLQaccumulator& accumulator : overlap.accumulators)
-    total += accumulator.get_num_points();
-  overlap.accumulators = {};
-  if (options_.verbose) report_release(total, samples_measured_, lap());
+  const auto points = static_cast<uint64_t>(overlap_points_);
+  return DecodedCells::generation_for(points / rows, points);
 }
 
 }  // namespace

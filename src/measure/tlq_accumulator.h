@@ -1,15 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "lib/model/stream/byte_order.h"
+#include "measure/raw_point.h"
 
 namespace quorvel {
-
-using RawPoint = std::array<int32_t, 3>;  // Raw X, Y and Z.
 
 // Keeps the points of one strip in one cell in about four bytes each, as differences to the first.
 // Each difference takes one, two or four bytes, announced by one or two code bits; the code bits

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace quorvel {
 namespace {
 
-// A sample at the origin of raw units of 1 cm, with neighbours gathered from one cell.
+// A sample at the origin of raw units of 1 cm, with neighbours gathered from one cell, and the
+// lines of the result file that it wrote.
 struct Measured {
   uint32_t check_points;
   std::vector<std::string> lines;
@@ -19,22 +22,27 @@ struct Measured {
 };
 
 Measured measure(const std::vector<RawPoint>& neighbours, const MeasureOptions& options) {
-  MemoryByteStreamOut out;
+  ScratchDirectory scratch;
+  MeasureOptions with_file = options;
+  with_file.result_file_name = "r.txt";
   LASscaleOffset scaling;
+  Measured measured{};
   {
-    NeighborPhase phase(options, &out);
+    ResultFile result_file = ResultFile::open(with_file, {});
+    NeighborPhase phase(with_file, result_file);
     TLQaccumulator cell(neighbours.at(0));
     for (size_t i = 1; i < neighbours.size(); ++i) EXPECT_TRUE(cell.add_point(neighbours[i]));
     const Sample sample{0, 0, {0, 0, 0}};
     phase.gather_block(
         sample, [&](int32_t col, int32_t row) { return col == 0 && row == 0 ? &cell : nullptr; });
-    phase.measure(sample, scaling, "sample ");
-    const std::string text(out.data().begin(), out.data().end());
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return {phase.check_points(), lines, phase.failed()};
+    phase.measure(sample, scaling);
+    measured.check_points = phase.check_points();
+    measured.failed = phase.failed();
+    EXPECT_TRUE(result_file.close(measured.check_points));
   }
+  std::istringstream stream(read_text("r.txt"));
+  for (std::string line; std::getline(stream, line);) measured.lines.push_back(line);
+  return measured;
 }
 
 // Points on a jittered grid around the origin, at heights of a plane.
@@ -49,10 +57,12 @@ std::vector<RawPoint> grid(int half, double tilt_x, int32_t height) {
   return points;
 }
 
+// The numbers after the sample's world coordinates.
 std::vector<double> numbers_of(const std::string& line) {
-  std::istringstream fields(line.substr(line.find(' ')));
+  std::istringstream fields(line);
   std::vector<double> numbers;
   for (double value = 0; fields >> value;) numbers.push_back(value);
+  numbers.erase(numbers.begin(), numbers.begin() + 3);
   return numbers;
 }
 
@@ -67,7 +77,7 @@ TEST(NeighborPhase, MeasuresTheDistanceToThePlaneAbove) {
     const Measured measured = measure(grid(4, 0, 500), options);
     ASSERT_EQ(measured.check_points, 1U) << static_cast<int>(mode);
     ASSERT_EQ(measured.lines.size(), 1U);
-    EXPECT_THAT(measured.lines[0], testing::StartsWith("sample  0 0 1 -5 "));
+    EXPECT_THAT(measured.lines[0], testing::StartsWith("0.00 0.00 0.00  0 0 1 -5 "));
     const std::vector<double> numbers = numbers_of(measured.lines[0]);
     EXPECT_EQ(numbers[10], 5);  // The distance.
     if (mode == NeighborMode::kNearest) {

@@ -19,10 +19,8 @@ TEST(ResultThinning, KeepsLinesSpreadEvenlyAfterTheHeader) {
     uint32_t keep;
     std::vector<int> kept;
   } kCases[] = {
-      {10, 3, {3, 7, 10}},
-      {10, 9, {1, 3, 4, 5, 6, 7, 8, 9, 10}},
-      {7, 2, {3, 7}},
-      {5, 1, {5}},
+      {10, 3, {3, 7, 10}}, {10, 9, {1, 3, 4, 5, 6, 7, 8, 9, 10}}, {7, 2, {3, 7}},
+      {5, 1, {5}},         {20, 6, {3, 7, 11, 14, 17, 20}},       {11, 4, {2, 5, 8, 11}},
   };
   for (const auto& [lines, keep, kept] : kCases) {
     ScratchDirectory scratch;
