@@ -87,7 +87,7 @@ bool LASreaderPLY::open(std::unique_ptr<ByteStreamIn> stream,
   const std::optional<std::vector<AttributeColumn>> attributes =
       declare_attributes(declarations_, header);
   if (!attributes || !set_point_format(point_type)) return fail();
-  parser_ = TextLineParser(std::move(columns), *attributes, intensity_, point_type);
+  parser_ = TextLineParser(columns, *attributes, intensity_, point_type);
   set_point_count(count, point_type >= kFirstExtendedPointType || count > kMostLegacyPoints);
   header.extended_number_of_points_by_return = {};
 
