@@ -104,15 +104,22 @@ TEST(Qfit, CorruptHeadersAreRefused) {
   EXPECT_FALSE(read_input("-i p.qi").opened);
 }
 
+// The writer that the output opener chooses for the name, and a point laid out for the header;
+// null when either fails.
+std::unique_ptr<LASwriter> open_writer(const std::string& name, const LASheader& header,
+                                       LASpointRecord& point) {
+  if (!header.init_point(point)) return nullptr;
+  LASoutputOpener opener;
+  opener.set_file_name(name);
+  return opener.open(header);
+}
+
 TEST(Qfit, WriterTurnsLongitudesBackAndRefusesOtherCoordinates) {
   ScratchDirectory directory;
   LASheader header = header_for(1);
   header.set_scale_factors({1e-7, 1e-7, 0.01});
   LASpointRecord point;
-  ASSERT_TRUE(header.init_point(point));
-  LASoutputOpener opener;
-  opener.set_file_name("out.qi");
-  auto writer = opener.open(header);
+  const std::unique_ptr<LASwriter> writer = open_writer("out.qi", header, point);
   ASSERT_TRUE(writer);
   point.X = -10000000;  // -1 degree.
   point.Y = 455000000;
@@ -147,10 +154,7 @@ TEST(Qfit, WriterReportsTheFirstPointThatIsNoLongitudeAndLatitude) {
   ScratchDirectory directory;
   const LASheader header = header_for(0);  // Of scale factors 0.01.
   LASpointRecord point;
-  ASSERT_TRUE(header.init_point(point));
-  LASoutputOpener opener;
-  opener.set_file_name("out.qi");
-  auto writer = opener.open(header);
+  const std::unique_ptr<LASwriter> writer = open_writer("out.qi", header, point);
   ASSERT_TRUE(writer);
   const std::pair<std::array<int32_t, 2>, bool> cases[] = {
       {{50000000, 400000000}, false},  // 500 km east, 4000 km north.
