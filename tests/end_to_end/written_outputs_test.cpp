@@ -86,6 +86,53 @@ TEST(WrittenOutputs, PipingTwoStripsGivesAStreamOfEachStripWithItsOwnStamp) {
   }
 }
 
+BoundingBox box_of(const std::vector<Triple>& positions) {
+  BoundingBox box = BoundingBox::unset();
+  for (const Triple& position : positions) box.include(position);
+  return box;
+}
+
+void expect_box_of_points(const Reading& reading) {
+  const BoundingBox expected = box_of(reading.positions);
+  for (const Axis axis : kAxes) {
+    EXPECT_NEAR(reading.header.min(axis), expected.min(axis), 1e-6) << axis_letter(axis);
+    EXPECT_NEAR(reading.header.max(axis), expected.max(axis), 1e-6) << axis_letter(axis);
+  }
+}
+
+// Under a negative scale factor the smallest raw value is the largest coordinate. Strip 2 is read
+// on strip 1's mirrored grid.
+TEST(WrittenOutputs, BoxesOfAStripWithNegativeScaleFactorsHoldItsPoints) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  const Reading strip = read_input("-i a.las");
+  LASheader mirrored = strip.header;
+  mirrored.x_scale_factor = -mirrored.x_scale_factor;
+  mirrored.z_scale_factor = -mirrored.z_scale_factor;
+  write_las("mirrored.las", strip.positions, mirrored);
+  write_las("upright.las", strip.positions, strip.header);
+
+  const RunResult plain = run("Quorvel -i upright.las -i b.las -o plain.txt");
+  const RunResult result =
+      run("Quorvel -i mirrored.las -i b.las -o r.txt -osamp samples.las -pipe_on > piped.las");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err,
+            plain.err + "WARNING: scale factors -0.01 0.01 -0.01 include a negative one.\n");
+  const std::vector<Reading> streams = read_streams("piped.las");
+  ASSERT_EQ(streams.size(), 2U);
+  for (const Reading& stream : streams) expect_box_of_points(stream);
+  const Reading samples = read_input("-i samples.las");
+  ASSERT_FALSE(samples.positions.empty());
+  expect_box_of_points(samples);
+  // The measurement is the same as on the unmirrored strip.
+  const auto lines_after_names = [](const std::string& name) {
+    const std::string text = read_text(name);
+    return text.substr(text.find('\n', text.find("strip2:")));
+  };
+  EXPECT_GT(std::ranges::count(lines_after_names("plain.txt"), '\n'), 10);
+  EXPECT_EQ(lines_after_names("r.txt"), lines_after_names("plain.txt"));
+}
+
 TEST(WrittenOutputs, SampleFileOfAStripWithExtraBytesDescribedInAnExtendedRecordReadsBack) {
   ScratchDirectory scratch;
   ASSERT_EQ(run(kSurvey + "a.las").exit_code, 0);

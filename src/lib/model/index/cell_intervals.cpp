@@ -20,6 +20,28 @@ bool read_value(ByteStreamIn& stream, T& value, const std::string& field) {
   }
 }
 
+// Sorts the runs by start and joins those that share a point, so that no point of the cell is
+// delivered twice and the reader only ever seeks forward. Runs that merely touch stay apart: an
+// index that lists its runs so is read exactly as it stands.
+void join_overlapping_runs(std::vector<LASpointInterval>& runs) {
+  std::ranges::sort(runs, {}, &LASpointInterval::start);
+  size_t kept = 0;
+  for (size_t r = 1; r < runs.size(); ++r) {
+    if (runs[r].start <= runs[kept].end) {
+      runs[kept].end = std::max(runs[kept].end, runs[r].end);
+    } else {
+      runs[++kept] = runs[r];
+    }
+  }
+  if (!runs.empty()) runs.resize(kept + 1);
+}
+
+uint64_t covered_points(const std::vector<LASpointInterval>& runs) {
+  uint64_t total = 0;
+  for (const LASpointInterval& run : runs) total += uint64_t{run.end} - run.start + 1;
+  return total;
+}
+
 }  // namespace
 
 bool LASinterval::read(ByteStreamIn& stream) {
@@ -61,8 +83,9 @@ bool LASinterval::read(ByteStreamIn& stream) {
         return false;
       }
       list.runs.push_back(run);
-      list.total += uint64_t{run.end} - run.start + 1;
     }
+    join_overlapping_runs(list.runs);
+    list.total = covered_points(list.runs);
     // Of a cell listed twice, the first list counts.
     cells_.try_emplace(cell_index, std::move(list));
   }

@@ -19,9 +19,9 @@ struct LASpointInterval {
 
 // The runs of one cell and the points of the file that lie in it.
 struct LAScellIntervalList {
-  std::vector<LASpointInterval> runs;
-  uint32_t full = 0;   // As the index says.
-  uint64_t total = 0;  // The indices that the runs cover.
+  std::vector<LASpointInterval> runs;  // Ascending; no point lies in two of them.
+  uint32_t full = 0;                   // As the index says.
+  uint64_t total = 0;                  // The indices that the runs cover.
 };
 
 // The interval half of a spatial index: for each cell that holds points, the runs of point indices
@@ -31,7 +31,8 @@ class LASinterval {
  public:
   explicit LASinterval(int64_t threshold) : threshold_(threshold) {}
 
-  // Reads the block that begins with "LASV". False after an error message.
+  // Reads the block that begins with "LASV". False after an error message. The runs of a cell that
+  // share points are joined as they are read, so that every point is delivered once.
   bool read(ByteStreamIn& stream);
 
   const std::unordered_map<int32_t, LAScellIntervalList>& cells() const { return cells_; }

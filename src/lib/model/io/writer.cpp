@@ -17,8 +17,11 @@ void LASinventory::add(const LASpointRecord& point) {
 BoundingBox LASinventory::bounding_box(const LASscaleOffset& scaling) const {
   BoundingBox box;
   for (const Axis axis : kAxes) {
-    box.min(axis) = scaling.to_world(axis, min_raw[axis]);
-    box.max(axis) = scaling.to_world(axis, max_raw[axis]);
+    // Under a negative scale factor the smallest raw value is the largest coordinate.
+    const double from_min = scaling.to_world(axis, min_raw[axis]);
+    const double from_max = scaling.to_world(axis, max_raw[axis]);
+    box.min(axis) = std::min(from_min, from_max);
+    box.max(axis) = std::max(from_min, from_max);
   }
   return box;
 }

@@ -16,6 +16,8 @@ struct LASinventory {
   std::array<int32_t, 3> min_raw{}, max_raw{};           // By axis.
 
   void add(const LASpointRecord& point);
+  // In world coordinates, each maximum at or above its minimum whatever the signs of the scale
+  // factors.
   BoundingBox bounding_box(const LASscaleOffset& scaling) const;
 };
 

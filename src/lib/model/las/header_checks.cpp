@@ -1,5 +1,7 @@
 #include "lib/model/las/header_checks.h"
 
+#include <algorithm>
+
 #include "lib/platform/text.h"
 
 namespace quorvel {
@@ -21,6 +23,13 @@ void warn_of_zero_scale_factors(const LASheader& header) {
     if (header.scale_factor(axis) == 0) {
       report("WARNING: %c scale factor is zero.\n", axis_letter(axis));
     }
+  }
+}
+
+void warn_of_negative_scale_factors(const LASheader& header) {
+  if (std::ranges::any_of(kAxes, [&](Axis axis) { return header.scale_factor(axis) < 0; })) {
+    report("WARNING: scale factors %g %g %g include a negative one.\n", header.x_scale_factor,
+           header.y_scale_factor, header.z_scale_factor);
   }
 }
 

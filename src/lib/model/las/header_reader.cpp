@@ -49,6 +49,7 @@ bool HeaderReader::read_public_block() {
     return false;
   }
   warn_of_zero_scale_factors(header_);
+  warn_of_negative_scale_factors(header_);
   if (!read_version_fields()) return false;
   warn_of_invalid_bounding_box(header_);
   const int64_t user_data_size = extents_.header_size - (stream_.tell() - start_);

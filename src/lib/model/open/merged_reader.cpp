@@ -101,7 +101,7 @@ bool LASreaderMerged::open() {
       point_count = reader->point_count;
       take_first_header(std::move(reader->header));
     } else if (!input.empty) {
-      point_count += reader->point_count;
+      if (!add_point_count(reader->point_count, input.name)) return false;
       add_header(reader->header);
     }
     reader->close();
@@ -136,6 +136,17 @@ bool LASreaderMerged::open() {
   if (reoffset_) reading_.offsets = header.offsets();
   points_read = 0;
   next_file_index_ = 0;
+  return true;
+}
+
+// The count is kept in 64 signed bits, the most that a LAS header's count is read as.
+bool LASreaderMerged::add_point_count(int64_t count, const std::string& name) {
+  if (count > std::numeric_limits<int64_t>::max() - point_count) {
+    report("ERROR: file '%s' brings the merged point count above %" PRId64 "\n", name.c_str(),
+           std::numeric_limits<int64_t>::max());
+    return false;
+  }
+  point_count += count;
   return true;
 }
 

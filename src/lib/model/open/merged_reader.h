@@ -56,6 +56,8 @@ class LASreaderMerged final : public LASreader {
   };
 
   std::unique_ptr<LASreader> open_for_header(size_t index, bool header_only);
+  // False after an error message when the sum no longer fits the count.
+  bool add_point_count(int64_t count, const std::string& name);
   void take_first_header(LASheader&& first);
   void add_header(const LASheader& other);
   void compare_layouts(const LASheader& other);

@@ -46,9 +46,13 @@ std::vector<Triple> survey_positions() {
   return positions;
 }
 
-// Each cell's points in two runs, to be joined again by a query of several cells. An index made
-// before the file lost points at its end lists them too.
-Bytes survey_index(const std::vector<Triple>& positions, uint32_t points_lost = 0) {
+enum class Runs { kApart, kRepeated };
+
+// Each cell's points in two runs, to be joined again by a query of several cells; repeated, the
+// cell lists them backwards and then once more as one run over both. An index made before the file
+// lost points at its end lists them too.
+Bytes survey_index(const std::vector<Triple>& positions, uint32_t points_lost = 0,
+                   Runs runs = Runs::kApart) {
   std::map<int32_t, std::pair<uint32_t, uint32_t>> extents;
   for (uint32_t i = 0; i < positions.size(); ++i) {
     const auto [entry, added] = extents.try_emplace(cell_of(positions[i]), i, i);
@@ -59,7 +63,12 @@ Bytes survey_index(const std::vector<Triple>& positions, uint32_t points_lost = 
     const auto [first, file_last] = extent;
     const uint32_t last = file_last + 1 == positions.size() ? file_last + points_lost : file_last;
     const uint32_t middle = (first + last) / 2;
-    cells.push_back({cell, last - first + 1, {{first, middle}, {middle + 1, last}}});
+    if (runs == Runs::kRepeated) {
+      cells.push_back(
+          {cell, last - first + 1, {{middle + 1, last}, {first, middle}, {first, last}}});
+    } else {
+      cells.push_back({cell, last - first + 1, {{first, middle}, {middle + 1, last}}});
+    }
   }
   return index_bytes(3, {0, 1024, 0, 1024}, cells);
 }
@@ -140,6 +149,21 @@ TEST_F(SpatialIndex, GivesThePointsOfAPlainReadAndDecodesFewOthers) {
       // No area reaches more than a quarter of the cells' points.
       EXPECT_LT(indexed.decoded, kPoints / 4 + kPoints / 16) << name << " " << area.index();
     }
+  }
+}
+
+TEST_F(SpatialIndex, WhoseRunsOverlapDeliversEachPointOnce) {
+  write_file("survey.lax", survey_index(positions_, 0, Runs::kRepeated));
+  // Areas within one cell and across several.
+  for (const char* area :
+       {"-inside 1 1 100 100", "-inside_tile 600 600 100", "-inside_circle 60 60 50",
+        "-inside 100 100 300 250", "-inside_circle 512 512 30", "-inside -1 -1 2000 2000"}) {
+    const Reading indexed = read_input(std::string("-i survey.las ") + area);
+    const Reading plain = read_input(std::string("-i plain.las ") + area);
+    EXPECT_EQ(indexed.messages, "");
+    EXPECT_FALSE(plain.positions.empty());
+    EXPECT_EQ(indexed.positions, plain.positions) << area;
+    EXPECT_FALSE(indexed.failed);
   }
 }
 

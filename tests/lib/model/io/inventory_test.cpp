@@ -30,5 +30,29 @@ TEST(Inventory, GathersCountsByReturnAndRawBounds) {
   EXPECT_EQ(inventory.max_raw, (std::array{5, 9, 8}));
 }
 
+// Raw X from -3 to 5, Y from 1 to 9, Z from 7 to 8.
+TEST(Inventory, BoxHasEachMaximumAtOrAboveItsMinimumWhateverTheSignOfTheScale) {
+  LASinventory inventory;
+  for (const std::array<int32_t, 3> raw : {std::array{5, 1, 7}, {-3, 9, 7}, {4, 2, 8}}) {
+    LASpointRecord point;
+    point.X = raw[0];
+    point.Y = raw[1];
+    point.Z = raw[2];
+    inventory.add(point);
+  }
+  struct Case {
+    LASscaleOffset scaling;
+    BoundingBox box;  // max_x, min_x, max_y, min_y, max_z, min_z.
+  };
+  const Case cases[] = {
+      {{0.5, 2, 0.25, 100, 0, -1}, {102.5, 98.5, 18, 2, 1, 0.75}},
+      {{-0.5, 2, 0.25, 100, 0, -1}, {101.5, 97.5, 18, 2, 1, 0.75}},
+      {{0.5, -2, -0.25, 100, 0, -1}, {102.5, 98.5, -2, -18, -2.75, -3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(inventory.bounding_box(c.scaling), c.box) << c.scaling.x_scale_factor;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

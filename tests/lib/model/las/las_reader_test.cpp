@@ -127,6 +127,15 @@ TEST(LasReader, WarnsOfOddHeadersAndReadsOn) {
   }
 }
 
+// Point i lies at raw (i, 2i, 3i).
+TEST(LasReader, WarnsOnceOfNegativeScaleFactorsAndMirrorsTheirAxes) {
+  const Reading reading = read_bytes(las_bytes(2, 3).set<double>(131, -0.5).set<double>(147, -2));
+  EXPECT_EQ(reading.messages, "WARNING: scale factors -0.5 0.5 -2 include a negative one.\n");
+  EXPECT_THAT(reading.positions,
+              ElementsAre(Triple{100, 200, 300}, Triple{99.5, 201, 294}, Triple{99, 202, 288}));
+  EXPECT_EQ(read_bytes(las_bytes(2, 3)).messages, "");
+}
+
 TEST(LasReader, HeaderOnlyReadsNoRecordsAndDropsTheCompressionMark) {
   const Bytes file =
       las_bytes(2, 1, {record_bytes("quenza encoded", 22204, {})}).set<uint8_t>(104, 0x81);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "lib/model/index/index_bytes.h"
 #include "lib/model/open/input_opener.h"
@@ -208,6 +209,45 @@ TEST(MergedReader, EndsWithTheErrorOfADamagedFile) {
   EXPECT_TRUE(read.failed);
   EXPECT_EQ(read.positions.size(), 4U);
   EXPECT_THAT(read.messages, HasSubstr("ERROR: 'end-of-file' after 1 of 3 points"));
+}
+
+// The counts are what the headers declare; the files hold three points each.
+TEST(MergedReader, RefusesFilesWhosePointCountsAddUpToMoreThanItHolds) {
+  const ScratchDirectory scratch;
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+  const auto ply = [](const std::string& count) {
+    return "ply\nformat ascii 1.0\nelement vertex " + count +
+           "\nproperty float x\nproperty float y\nproperty float z\nend_header\n1 1 1\n2 2 "
+           "2\n3 3 3\n";
+  };
+  write_file("small.ply", ply("3"));
+  write_file("main.ply", ply("3"));
+  write_file("huge.ply", ply(std::to_string(kMost)));
+  write_strip("small.las", places(0, 0, 3), 0, {});
+  write_strip("extended.las", places(0, 0, 3), 6, {});
+  const auto with_count = [](uint64_t count) {
+    return read_file("extended.las").set<uint64_t>(247, count);
+  };
+  write_file("huge.las", with_count(kMost));
+  write_file("fits.las", with_count(kMost - 3));
+  write_file("most.las", with_count(std::numeric_limits<uint64_t>::max()));
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"-i small.ply huge.ply -merged", "huge.ply"},
+      {"-i huge.las small.las -merged", "small.las"},
+      {"-i small.las most.las -merged", "most.las"},
+      {"-i main.ply -buffered 10 -neighbors small.ply huge.ply", "huge.ply"},
+  };
+  for (const auto& [command_line, name] : refused) {
+    const Reading read = read_input(command_line);
+    EXPECT_FALSE(read.opened) << command_line;
+    EXPECT_THAT(read.messages,
+                HasSubstr(std::string("ERROR: file '") + name +
+                          "' brings the merged point count above " + std::to_string(kMost) + "\n"));
+  }
+  const Reading fits = read_input("-i small.las fits.las -merged");
+  EXPECT_TRUE(fits.opened) << fits.messages;
+  EXPECT_EQ(fits.header.point_count(), kMost);
 }
 
 TEST(MergedReader, KeepsOnlyTheNamesOfTheFirstKind) {
