@@ -50,6 +50,10 @@ TEST(QuorvelCommandLine, NamesWhatItCannotUnderstandAndShowsTheUsage) {
   const RunResult dashed = run("Quorvel \"$(printf '\\226x')\"");
   EXPECT_EQ(dashed.exit_code, 1);
   EXPECT_THAT(dashed.err, StartsWith("ERROR: cannot understand argument '-x'\nusage:\n"));
+  // So is the en dash that a terminal passes in UTF-8, its three bytes.
+  const RunResult typed = run("Quorvel \"$(printf '\\342\\200\\223x')\"");
+  EXPECT_EQ(typed.exit_code, 1);
+  EXPECT_THAT(typed.err, StartsWith("ERROR: cannot understand argument '-x'\nusage:\n"));
 
   const RunResult help = run("Quorvel -h");
   EXPECT_EQ(help.exit_code, 1);
