@@ -5,6 +5,10 @@ BUILD_PACKAGES=(g++ cmake make)
 TEST_PACKAGES=(libgtest-dev libgmock-dev gdal-bin gzip zip unzip p7zip-full)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
+# The options of the optimised build in build/, the same for the demo, the tests and the benchmark:
+# options that differ give the compiler other flags, and then every object is compiled again.
+RELEASE_BUILD=(-DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON -DQUORVEL_WERROR=ON)
+
 # Installs those of the Debian packages that are missing, and says which. Elsewhere it only names
 # them.
 install_missing() {

@@ -20,6 +20,12 @@ namespace {
 constexpr size_t kMostFlightlines = 32;
 constexpr Flightline::RasterNames kRasterNames{"occupancy raster", "neighbor raster"};
 
+// The error of a point that lies in no cell of the grid, in the words of the rasters.
+void report_beyond_the_cells(const LASpointRecord& point) {
+  report("ERROR: point at %g %g lies beyond the 32-bit cell numbers of the raster\n",
+         point.world(kX), point.world(kY));
+}
+
 class TileRun final : public MeasureRun {
  public:
   using MeasureRun::MeasureRun;
@@ -106,7 +112,7 @@ RunEnd TileRun::read_tile(LASreader& tile) {
     Flightline& line = flightlines_[index];
     const std::optional<Cell> cell = line.samples().cell_of(point);
     if (!cell) {
-      line.samples().add(point);  // Fails, saying that the point lies beyond the cells.
+      report_beyond_the_cells(point);
       return RunEnd::kFailed;
     }
     // The cell of the point that the flightline gathered before holds the flightline already.

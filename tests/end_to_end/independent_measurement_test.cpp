@@ -1,6 +1,11 @@
-// Computes what a swath run must write from the Overview of the method alone: the samples drawn
-// with the process's generator, neighbours by brute force, planes in long double. Then compares the
-// result file with it line by line.
+// Computes what a swath or a tile run must write, by the method as docs/guide.md explains it and
+// without the program's code: one sample drawn in each cell among the first strip's last returns,
+// with the process's generator; a sample whose height stands out from those of the eight cells
+// around is dropped; of the other strip's points in the 3 x 3 cells around a sample (25 at least),
+// the nearest 100 give its Voronoi neighbours (or two rings of them) by empty-circle tests; a plane
+// fitted to the neighbours through the eigenvalues of their covariance, in long double, makes the
+// sample a check point when the smallest is at most 0.01 of their sum. Then compares the result
+// file with it line by line.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +48,8 @@ Key cell_of(const LASpointRecord& point, const LASheader& header, double step) {
   return {static_cast<int64_t>(std::floor(y / step)), static_cast<int64_t>(std::floor(x / step))};
 }
 
-// The generator of the Overview, and the sample that it picks in each cell.
+// The process's generator, a linear congruential one that draws 15 bits from its state, and the
+// sample that it picks in each cell.
 struct Generator {
   uint32_t state = 1;
   uint32_t draw() {

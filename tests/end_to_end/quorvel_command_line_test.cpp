@@ -50,6 +50,10 @@ TEST(QuorvelCommandLine, NamesWhatItCannotUnderstandAndShowsTheUsage) {
   const RunResult dashed = run("Quorvel \"$(printf '\\226x')\"");
   EXPECT_EQ(dashed.exit_code, 1);
   EXPECT_THAT(dashed.err, StartsWith("ERROR: cannot understand argument '-x'\nusage:\n"));
+  // So is the en dash that a terminal passes in UTF-8, its three bytes.
+  const RunResult typed = run("Quorvel \"$(printf '\\342\\200\\223x')\"");
+  EXPECT_EQ(typed.exit_code, 1);
+  EXPECT_THAT(typed.err, StartsWith("ERROR: cannot understand argument '-x'\nusage:\n"));
 
   const RunResult help = run("Quorvel -h");
   EXPECT_EQ(help.exit_code, 1);
@@ -113,6 +117,31 @@ TEST(QuorvelCommandLine, PromptsForTwoSwathsWithoutArguments) {
   // Both names were taken, and the error waits for the user.
   EXPECT_THAT(result.err, HasSubstr("ERROR: could not open lasreader for 'a.las'\n"));
   EXPECT_THAT(result.err, testing::EndsWith("<press ENTER>\n"));
+}
+
+TEST(QuorvelCommandLine, MergedNamesStillMeanTwoStripsAndTheFirstFails) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run("simulate_survey -length 40 -width 30 -density 1 a.las b.las").exit_code, 0);
+  const RunResult result = run("Quorvel -merged -i a.las -i b.las");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, StartsWith("ERROR: could not open lasreader for 'a.las'\nusage:\n"));
+}
+
+// Points of formats 0 to 5 have no extended class: it is 0 for each, whatever its class.
+TEST(QuorvelCommandLine, ExtendedClassesOfLegacyPointsAreZero) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run("simulate_survey -length 60 -width 40 -density 2 -format 1 a.las b.las").exit_code,
+            0);
+  ASSERT_EQ(run("Quorvel -i a.las -i b.las -o all.txt").exit_code, 0);
+  const RunResult none = run("Quorvel -i a.las -i b.las -o none.txt -keep_extended_class 2");
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_EQ(none.err, "ERROR: no input points for first strip 'a.las'.\n");
+  for (const char* filter : {"-drop_extended_class 2", "-keep_extended_class 0 2"}) {
+    ASSERT_EQ(run(std::string("Quorvel -i a.las -i b.las -o kept.txt ") + filter).exit_code, 0);
+    EXPECT_EQ(read_text("kept.txt"), read_text("all.txt")) << filter;
+  }
+  ASSERT_EQ(run("Quorvel -i a.las -i b.las -o ground.txt -keep_class 2").exit_code, 0);
+  EXPECT_NE(read_text("ground.txt"), read_text("all.txt"));
 }
 
 }  // namespace

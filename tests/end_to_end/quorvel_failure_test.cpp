@@ -263,6 +263,20 @@ TEST(QuorvelFailure, RefusesACellBeyondThirtyTwoBits) {
   EXPECT_THAT(result.err, HasSubstr("32-bit cell numbers"));
 }
 
+TEST(QuorvelFailure, ATileNamesThePointBeyondThirtyTwoBitCells) {
+  ScratchDirectory scratch;
+  LASheader header;
+  header.set_scale_factors({1000, 1000, 0.01});
+  std::vector<Triple> positions;
+  for (int i = 0; i < 50; ++i) positions.push_back({i * 1000.0, 0, 1});
+  positions.push_back({1.5e12, 0, 1});
+  write_las("tile.las", positions, header);
+  const RunResult result = run("Quorvel -i tile.las");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            "ERROR: point at 1.5e+12 0 lies beyond the 32-bit cell numbers of the raster\n");
+}
+
 TEST(QuorvelFailure, ATileNeedsTwoToThirtyTwoFlightlines) {
   ScratchDirectory scratch;
   const std::string tiny = "simulate_survey -length 10 -width 10 -density 1 -overlap 0.9 ";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "support/console.h"
@@ -53,6 +54,34 @@ TEST(SurveySimulator, RefusesWhatItCannotMake) {
     const RunResult result = run(kSimulate + options + " a.las");
     EXPECT_EQ(result.exit_code, 1) << options;
     EXPECT_THAT(result.err, testing::StartsWith("ERROR: "));
+  }
+}
+
+TEST(SurveySimulator, ShowsItsUsageWhenAskedAndSaysWhyWhenItFails) {
+  ScratchDirectory scratch;
+  const RunResult help = run("simulate_survey -h");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_THAT(help.err, testing::StartsWith("usage: simulate_survey [options] strip1.las"));
+  EXPECT_THAT(help.err, testing::EndsWith("  -stray          adds one point 1000 km away\n"));
+  const struct {
+    const char* arguments;
+    int exit_code;
+    const char* message;  // Before the usage.
+  } kCases[] = {
+      {"--help", 0, ""},
+      {"-length 10 -h a.las", 0, ""},
+      {"a.las --help", 0, ""},
+      {"", 1, "ERROR: no file to write specified\n"},
+      {"-length 10 -stray", 1, "ERROR: no file to write specified\n"},
+      {"-help a.las", 1, "ERROR: '-help' is no option, or lacks its number\n"},
+      {"-seed -h a.las", 1, "ERROR: '-seed' is no option, or lacks its number\n"},
+  };
+  for (const auto& [arguments, exit_code, message] : kCases) {
+    const RunResult result = run(std::string("simulate_survey ") + arguments);
+    EXPECT_EQ(result.exit_code, exit_code) << arguments;
+    EXPECT_EQ(result.err, message + help.err) << arguments;
+    EXPECT_TRUE(result.out.empty()) << arguments;
+    EXPECT_FALSE(std::filesystem::exists("a.las")) << arguments;
   }
 }
 

@@ -31,7 +31,8 @@ constexpr Option kOptions[] = {
     {"-seed", &Survey::seed, "chooses the landscape and the noise"},
 };
 
-int print_usage() {
+// On the standard error stream, as the programs print theirs.
+void print_usage() {
   report(
       "usage: simulate_survey [options] strip1.las strip2.laz ...\n"
       "       simulate_survey [options] tile.las\n");
@@ -42,6 +43,10 @@ int print_usage() {
     report("  %-9s %-5g %s\n", option.word.data(), value, option.meaning);
   }
   report("  -stray          adds one point 1000 km away\n");
+}
+
+int fail_with_usage() {
+  print_usage();
   return kExitFailure;
 }
 
@@ -60,16 +65,23 @@ int simulate_survey(const std::string& /*invocation_name*/, Arguments arguments)
   std::vector<std::string> names;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
+    if (word == "-h" || word == "--help") {
+      print_usage();
+      return kExitSuccess;
+    }
     if (!word.starts_with('-')) {
       names.push_back(word);
     } else if (word == "-stray") {
       survey.stray_point = true;
     } else if (++i == arguments.size() || !set_option(survey, word, arguments[i])) {
       report("ERROR: '%s' is no option, or lacks its number\n", word.c_str());
-      return print_usage();
+      return fail_with_usage();
     }
   }
-  if (names.empty()) return print_usage();
+  if (names.empty()) {
+    report("ERROR: no file to write specified\n");
+    return fail_with_usage();
+  }
   if (names.size() > 1) survey.strips = static_cast<int>(names.size());
   return write_survey(survey, names) ? kExitSuccess : kExitFailure;
 }

@@ -3,12 +3,25 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace quorvel {
 namespace {
 
-constexpr char kEnDash = '\x96';
+// The en dash that word processors make of a leading '-': the byte of Windows-1252, and the three
+// bytes of UTF-8 in which a terminal here passes one that was typed or pasted.
+constexpr std::string_view kEnDashes[] = {"\x96", "\xE2\x80\x93"};
+
+// Gives an argument that begins with an en dash its '-' back; the rest of the argument stays.
+void restore_leading_dash(std::string& argument) {
+  for (const std::string_view dash : kEnDashes) {
+    if (argument.starts_with(dash)) {
+      argument.replace(0, dash.size(), "-");
+      return;
+    }
+  }
+}
 
 int out_of_memory() {
   std::fputs("ERROR: out of memory\n", stderr);
@@ -31,8 +44,7 @@ int run_program(int argc, char** argv, Program program) {
   try {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
-      std::string& argument = arguments.emplace_back(argv[i]);
-      if (argument.starts_with(kEnDash)) argument.front() = '-';
+      restore_leading_dash(arguments.emplace_back(argv[i]));
     }
     return after_standard_output(program(argc > 0 ? argv[0] : "", std::move(arguments)));
   } catch (const std::bad_alloc&) {
