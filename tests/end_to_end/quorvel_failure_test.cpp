@@ -208,6 +208,18 @@ TEST(QuorvelFailure, RefusesAPipeThatItWouldReadTwice) {
   write_file("g.asc", "ncols 2\nnrows 1\nxllcenter 10\nyllcenter 20\ncellsize 1\n5 6\n");
   write_file("g.txt", "1 2 3\n4 5 6\n");
   write_file("n.txt", "7 5 1\n");
+  write_file("g.bin", Bytes()
+                          .put<int32_t>(56, 20010712, 970401)
+                          .text("CXYZ")
+                          .put<int32_t>(1, 100)
+                          .put<double>(0, 0, 0)
+                          .put<int32_t>(0, 0, 0x0002, 100, 200, 300));
+  write_file("g.qi", Bytes()
+                         .put<int32_t>(40)
+                         .zeros(36)
+                         .put<int32_t>(-9000000, 80)
+                         .zeros(32)
+                         .put<int32_t>(1000, 47000000, 7000000, 500, 0, 0, 0, 0, 0, 0));
   ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
   LASheader header;
   header.set_offsets({500'100, 4'000'000, 0});
@@ -218,8 +230,10 @@ TEST(QuorvelFailure, RefusesAPipeThatItWouldReadTwice) {
     const char* options;  // Around the pipe's name.
   };
   // A raster is read twice; so are a buffered file whose header lacks the true box, a strip on
-  // another grid than strip 1, and merged files, which are opened for their headers first.
-  for (const Case& c : {Case{"g.asc", "p.asc", "-i p.asc"},
+  // another grid than strip 1, and merged files, which are opened for their headers first. The
+  // binary formats go back to their first record after sampling the others.
+  for (const Case& c : {Case{"g.asc", "p.asc", "-i p.asc"}, Case{"g.bin", "p.bin", "-i p.bin"},
+                        Case{"g.qi", "p.qi", "-i p.qi"},
                         Case{"g.txt", "p.txt", "-i p.txt -buffered 5 -neighbors n.txt"},
                         Case{"other.las", "p.las", "-i a.las -i p.las"},
                         Case{"a.las", "p.las", "-i p.las -i b.las -merged"}}) {

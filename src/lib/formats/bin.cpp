@@ -41,6 +41,7 @@ uint8_t echo_of(const LASpointRecord& point) {
 }  // namespace
 
 bool LASreaderBIN::open_file(const std::string& file_name) {
+  if (!can_read_twice(file_name)) return false;
   std::unique_ptr<FileByteStreamIn> stream = FileByteStreamIn::open(file_name, kReadBufferSize);
   if (!stream) return fail_to_open(file_name);
   begin_header("BIN", file_name);

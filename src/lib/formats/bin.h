@@ -16,6 +16,7 @@ namespace quorvel {
 // in records of 16 or 20 bytes, each maybe followed by a time word and a colour word.
 //
 // The header's bounding box is gathered from a sample of the records, so it may miss points.
+// Reading goes back to the first record after the sample, so the input must be a regular file.
 class LASreaderBIN : public ForeignReader {
  public:
   static constexpr Rescales kRescales = Rescales::kByRequantizing;

@@ -66,8 +66,9 @@ class ForeignReader : public LASreader {
   // become its count.
   bool fail_end_of_file();
   bool fail_to_open(const std::string& file_name);
-  // For a family that opens its input a second time: a pipe or a device gives what it holds once,
-  // and opening it again would wait for ever for a writer. False after an error naming such an
+  // For a family that opens its input a second time or goes back in it: a pipe or a device gives
+  // what it holds once, and opening it again would wait for ever for a writer. Asked before the
+  // first opening, which would wait too where nothing writes. False after an error naming such an
   // input; a name of nothing is left to the opening to report.
   bool can_read_twice(const std::string& file_name);
 

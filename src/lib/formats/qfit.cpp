@@ -67,6 +67,7 @@ int32_t attribute_word(const LASpointRecord& point, int start) {
 }  // namespace
 
 bool LASreaderQFIT::open_file(const std::string& file_name) {
+  if (!can_read_twice(file_name)) return false;
   std::unique_ptr<FileByteStreamIn> stream = FileByteStreamIn::open(file_name);
   if (!stream) return fail_to_open(file_name);
   begin_header("QFIT", file_name);

@@ -19,6 +19,7 @@ namespace quorvel {
 // attributes.
 //
 // The header's bounding box is gathered from a sample of the records, so it may miss points.
+// Reading goes back to the first record after the sample, so the input must be a regular file.
 class LASreaderQFIT : public ForeignReader {
  public:
   static constexpr Rescales kRescales = Rescales::kByRequantizing;

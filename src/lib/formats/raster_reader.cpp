@@ -24,6 +24,7 @@ bool RasterReader::count_cells(const char* kind) {
       max_z = std::max(max_z, double{*value});
     }
   }
+  if (!truncated_ && next_value()) warn_of_values_beyond();
   // The cells have no returns: the counts by return stay 0.
   set_point_count(count, false);
   if (count > 0) {
@@ -63,6 +64,13 @@ bool RasterReader::read_next_point() {
     }
     if (points_read >= point_count) return truncated_ ? fail() : false;
   }
+}
+
+void RasterReader::warn_of_values_beyond() const {
+  const auto lines = static_cast<int>(walk_.lines);
+  const auto cells = static_cast<int>(walk_.cells_per_line);
+  report("WARNING: values follow after %d rows and %d cols. ignoring them\n",
+         walk_.lines_are_rows ? lines : cells, walk_.lines_are_rows ? cells : lines);
 }
 
 void RasterReader::warn_of_end(int64_t points) const {

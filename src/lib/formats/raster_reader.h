@@ -11,7 +11,8 @@ namespace quorvel {
 // What the readers of rasters share: every cell whose value is a number other than the no-data
 // value becomes a point at the cell's centre, with the value as its elevation. The cells are
 // walked twice, once to count them and once to deliver them, so the input is opened twice and
-// must be a regular file, or an archive that is one.
+// must be a regular file, or an archive that is one. Only the cells that the header declares are
+// read; values after them are left with a warning.
 class RasterReader : public ForeignReader {
  public:
   static constexpr Rescales kRescales = Rescales::kThroughPresets;
@@ -45,6 +46,7 @@ class RasterReader : public ForeignReader {
  private:
   bool is_value(float value) const { return value == value && value != no_data_; }
   void warn_of_end(int64_t points) const;
+  void warn_of_values_beyond() const;
 
   int64_t line_ = 0, cell_ = 0;
   bool truncated_ = false;

@@ -1,6 +1,9 @@
 #include "lib/formats/shp.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <span>
 
 #include "lib/formats/archive.h"
 #include "lib/model/stream/byte_order.h"
@@ -21,6 +24,71 @@ bool is_point_type(int32_t type) {
 }
 
 bool is_multipoint(int32_t type) { return type == 8 || type == 18 || type == 28; }
+
+constexpr int32_t kMultiPointZ = 18;
+constexpr size_t kRangeSize = 16;  // A least and a greatest value.
+
+// After its pairs of x and y a multipoint record has parts of a range and a value for each point:
+// for z the z values, and where the type measures the m values after them, which a writer may
+// leave out. These are the numbers of parts that a record of the type may have.
+std::span<const size_t> part_counts(int32_t type) {
+  static constexpr std::array<size_t, 1> kFlat{0};
+  static constexpr std::array<size_t, 2> kMeasured{0, 1};
+  static constexpr std::array<size_t, 2> kWithZ{1, 2};
+  switch (type) {
+    case 8: return kFlat;
+    case kMultiPointZ: return kWithZ;
+    default: return kMeasured;
+  }
+}
+
+// Where, in a record of `count` points, the x of point i lies (y after it), and where part p
+// begins; the end of the last part is the record's length.
+size_t pair_at(size_t i) { return kMultiPointStart + i * kPointSize; }
+size_t part_at(size_t count, size_t p) {
+  return pair_at(count) + p * (kRangeSize + count * sizeof(double));
+}
+
+// Whether the values of the record, read as `count` points with `parts` parts, lie in its box
+// and their ranges. The record must be as long as that.
+bool lie_in_their_bounds(std::span<const uint8_t> content, size_t count, size_t parts) {
+  const auto real = [&](size_t offset) { return load<double>(content.data() + offset); };
+  // Each at its offset: the box is the least x and y, then the greatest.
+  const auto within = [&](size_t value, size_t least, size_t greatest) {
+    return real(value) >= real(least) && real(value) <= real(greatest);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (!within(pair_at(i), 4, 20) || !within(pair_at(i) + 8, 12, 28)) return false;
+    for (size_t p = 0; p < parts; ++p) {
+      const size_t range = part_at(count, p);
+      if (!within(range + kRangeSize + i * sizeof(double), range, range + 8)) return false;
+    }
+  }
+  return true;
+}
+
+// How many points a multipoint record holds: the count that it claims where the record is as
+// long as so many make it. Else the length decides, with the box and the ranges as witnesses:
+// the one count that the length fits with some number of parts and whose values lie in their
+// bounds. Nothing where no count or several do.
+std::optional<size_t> held_points(int32_t type, std::span<const uint8_t> content, size_t claimed) {
+  const size_t size = content.size();
+  const std::span<const size_t> part_options = part_counts(type);
+  if (std::ranges::any_of(part_options,
+                          [&](size_t parts) { return part_at(claimed, parts) == size; })) {
+    return claimed;
+  }
+  std::optional<size_t> held;
+  for (const size_t parts : part_options) {
+    const size_t fixed = part_at(0, parts), per_point = part_at(1, parts) - fixed;
+    if (size < fixed || (size - fixed) % per_point != 0) continue;
+    const size_t count = (size - fixed) / per_point;
+    if (count == held || !lie_in_their_bounds(content, count, parts)) continue;
+    if (held) return std::nullopt;
+    held = count;
+  }
+  return held;
+}
 
 // The number of points that a file of this length would hold in records of one point each.
 int64_t estimated_points(int32_t type, int64_t words) {
@@ -143,13 +211,23 @@ bool LASreaderSHP::parse_record(std::span<const uint8_t> content) {
   if (content.size() < kMultiPointStart) return corrupt();
   const auto count = load<int32_t>(content.data() + 36);
   if (count < 0) return corrupt();
-  const auto n = static_cast<size_t>(count);
-  const size_t z_values = kMultiPointStart + n * kPointSize + 16;
-  const size_t needed = has_z() ? z_values + n * 8 : kMultiPointStart + n * kPointSize;
-  if (n > content.size() / kPointSize || content.size() < needed) return corrupt();
+  // Where the count is false, the record's length still tells where its values lie.
+  const std::optional<size_t> held = held_points(shape_type_, content, static_cast<size_t>(count));
+  if (!held) {
+    report(
+        "WARNING: shapefile record after %lld points claims %d points, which its %zu bytes do "
+        "not hold. skipping ...\n",
+        static_cast<long long>(points_read), count, content.size());
+    return true;
+  }
+  const size_t n = *held;
+  if (n != static_cast<size_t>(count)) {
+    report("WARNING: shapefile record after %lld points claims %d points but holds %zu\n",
+           static_cast<long long>(points_read), count, n);
+  }
   for (size_t i = 0; i < n; ++i) {
-    const size_t at = kMultiPointStart + i * kPointSize;
-    record_points_.push_back({real(at), real(at + 8), has_z() ? real(z_values + i * 8) : 0});
+    record_points_.push_back({real(pair_at(i)), real(pair_at(i) + 8),
+                              has_z() ? real(part_at(n, 0) + kRangeSize + i * sizeof(double)) : 0});
   }
   return true;
 }

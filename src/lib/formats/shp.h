@@ -12,6 +12,8 @@ namespace quorvel {
 
 // Reads the points of an ESRI shapefile of points or multipoints, with or without z and m. Each
 // record is read by its own content length; null shapes and empty multipoints are passed over.
+// A multipoint record whose count disagrees with its length gives the points that the length
+// holds where its box and ranges bear them out, and else none, with a warning either way.
 // A name that ends in ".gz", ".zip", ".7z" or ".rar" is read through its decompressor.
 class LASreaderSHP : public ForeignReader {
  public:

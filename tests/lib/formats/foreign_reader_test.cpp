@@ -20,16 +20,16 @@ TEST(ForeignReader, CreationDayCountsEveryFourthYearAsLeap) {
   EXPECT_EQ(day_of_year(2024y / 12 / 31), 366);
 }
 
-// A named pipe gives what it holds once: a reader that opens its input a second time refuses it
-// before the first opening, which would otherwise leave the second one waiting for a writer for
-// ever. Nothing writes to these pipes, so a reader that opened one would wait. A reader that reads
-// once takes a pipe.
-TEST(ForeignReader, ReadersThatOpenTheirInputTwiceRefuseAPipe) {
+// A named pipe gives what it holds once: a reader that opens its input a second time, or goes
+// back in it, refuses it before the first opening, which would otherwise leave the second one
+// waiting for a writer for ever. Nothing writes to these pipes, so a reader that opened one would
+// wait. A reader that reads once takes a pipe.
+TEST(ForeignReader, ReadersThatReadTheirInputTwiceRefuseAPipe) {
   ScratchDirectory directory;
   write_file("p.hdr", "ncols 2\nnrows 1\nnbands 1\nnbits 16\n");
   const std::pair<const char*, const char*> cases[] = {
-      {"p.asc", ""},           {"p.bil", ""},           {"p.dtm", ""},
-      {"p.txt", " -populate"}, {"p.ply", " -populate"}, {"p.asc.gz", ""},
+      {"p.asc", ""}, {"p.bil", ""},           {"p.dtm", ""},           {"p.bin", ""},
+      {"p.qi", ""},  {"p.txt", " -populate"}, {"p.ply", " -populate"}, {"p.asc.gz", ""},
   };
   for (const auto& [name, options] : cases) {
     ASSERT_EQ(run(std::string("mkfifo ") + name).exit_code, 0);

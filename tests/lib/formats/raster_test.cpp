@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "lib/formats/asc.h"
 #include "lib/formats/bil.h"
 #include "lib/formats/dtm.h"
@@ -283,6 +285,46 @@ TEST_F(Raster, DtmThatEndsEarlyIsDamaged) {
               HasSubstr("WARNING: end-of-file after 1 of 3 rows and 1 of 2 cols. read 4 points\n"));
   write_file("t.dtm", dtm_file(4, {}));
   EXPECT_THAT(read_input("-i t.dtm").messages, HasSubstr("ERROR: unknown data type 4\n"));
+}
+
+// A header that declares fewer cells than follow it is taken at its word, and the cells after
+// them are left with one warning; blanks after the last cell are no values.
+TEST_F(Raster, ValuesBeyondTheHeaderAreLeftWithAWarning) {
+  std::string ten_rows;
+  for (int row = 0; row < 10; ++row) ten_rows += "100 100 100 100 100 100 100 100 100 100\n";
+  write_file("rows.asc", "ncols 10\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n" + ten_rows);
+  write_file("blank.asc", std::string(kGrid) + "\n  \n\t\n");
+  write_file("one.dtm", dtm_file(2, std::vector<double>(30, 100)).set<int32_t>(142, 1));
+  write_file("exact.dtm", dtm_file(2, {1, 2, 3, 4, 5, 6}));
+  write_file("row.hdr", "ncols 2\nnrows 1\nnbands 1\nnbits 16\n");
+  write_file("row.bil", Bytes().put<uint16_t>(7, 8, 9));
+  struct Case {
+    const char* name;
+    size_t points;
+    const char* warning;  // Null for none.
+  };
+  const Case cases[] = {
+      {"rows.asc", 10, "WARNING: values follow after 1 rows and 10 cols. ignoring them\n"},
+      {"blank.asc", 5, nullptr},
+      {"one.dtm", 3, "WARNING: values follow after 3 rows and 1 cols. ignoring them\n"},
+      {"exact.dtm", 6, nullptr},
+      {"row.bil", 2, "WARNING: values follow after 1 rows and 2 cols. ignoring them\n"},
+  };
+  for (const Case& c : cases) {
+    const Reading reading = read_input(std::string("-i ") + c.name);
+    EXPECT_EQ(reading.positions.size(), c.points) << c.name << reading.messages;
+    EXPECT_EQ(reading.header.number_of_point_records, c.points) << c.name;
+    EXPECT_FALSE(reading.failed) << c.name;
+    const auto warnings = std::ranges::count_if(lines_of(reading.messages), [](const auto& line) {
+      return line.starts_with("WARNING: values follow");
+    });
+    EXPECT_EQ(warnings, c.warning ? 1 : 0) << c.name << reading.messages;
+    if (c.warning) {
+      EXPECT_THAT(reading.messages, HasSubstr(c.warning)) << c.name;
+    }
+  }
+  EXPECT_EQ(read_input("-i rows.asc").positions.back(), (Triple{9.5, 0.5, 100}));
+  EXPECT_EQ(read_input("-i one.dtm").positions.back(), (Triple{1000, 2020, 100}));
 }
 
 }  // namespace
