@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
+#include "lib/model/stream/file_byte_stream.h"
+#include "lib/platform/process.h"
 #include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
@@ -220,6 +223,50 @@ TEST_F(Brendox, FindsItsChildBesideItselfWhereverStartedFrom) {
   fs::rename("bin/Quorvel", "bin/Quorvel64");
   EXPECT_EQ(brendox({"-tiles", "-cpu64", "-i", "a.las"}).exit_code, 0);
   EXPECT_EQ(brendox({"-tiles", "-i", "a.las"}).exit_code, 1);
+}
+
+// A signal that asks the manager to stop reaches every run under way, and the manager ends once
+// they all have, as the signal tells: the standard output, which they all share, then closes. A
+// run never starts after it.
+TEST_F(Brendox, StopsEveryRunWhenAskedToStop) {
+  struct Case {
+    int signal;
+    const char* cores;
+    size_t runs_under_way;
+  };
+  const Case cases[] = {{SIGTERM, "1", 1}, {SIGINT, "2", 2}, {SIGTERM, "4", 3}};
+  write_tiles({"a.las", "b.las", "c.las"});
+  for (const Case& c : cases) {
+    const std::vector<std::string> arguments{
+        "sh", "-c",
+        std::string("exec bin/Brendox -tiles -cores ") + c.cores +
+            " -stand_in_print_for '*' started -stand_in_sleep_for '*' 20000 "
+            "-i a.las b.las c.las 2>messages.txt"};
+    File::Pipe pipe = File::create_pipe().value();
+    ChildProcess brendox = ChildProcess::start("sh", arguments, nullptr, &pipe.write_end).value();
+    pipe.write_end.close();
+    FileByteStreamIn out(std::move(pipe.read_end));
+    std::string line;
+    for (size_t run = 0; run < c.runs_under_way; ++run) {
+      ASSERT_TRUE(out.read_line(line));
+      ASSERT_EQ(line, "started");
+    }
+
+    brendox.send_signal(c.signal);
+    const ExitStatus status = brendox.wait();
+    EXPECT_FALSE(status.killed) << status.describe();
+    EXPECT_EQ(status.number, 128 + c.signal);
+    EXPECT_FALSE(out.read_line(line)) << line;
+    EXPECT_THAT(scratch_.names(), ElementsAre("a.las", "b.las", "bin", "c.las", "messages.txt"));
+
+    const std::vector<std::string> messages = lines_of(read_text("messages.txt"));
+    ASSERT_EQ(messages.size(), c.runs_under_way + 1);
+    EXPECT_EQ(messages.back(),
+              format_text("ERROR: stopped by signal %d before the batch was done", c.signal));
+    for (size_t run = 0; run < c.runs_under_way; ++run) {
+      EXPECT_THAT(messages[run], testing::EndsWith(format_text("failed (signal %d)", c.signal)));
+    }
+  }
 }
 
 TEST_F(Brendox, DryRunPrintsTheCommandsAndStartsNothing) {
