@@ -24,14 +24,19 @@ void prompt_for_inputs(LASinputOpener& inputs) {
 std::optional<std::vector<Run>> plan(const BatchOptions& options, LASinputOpener& inputs) {
   if (inputs.file_name_count() == 0) {
     report("ERROR: no input specified\n");
+    print_batch_usage();
     return std::nullopt;
   }
   if (options.tiles) return plan_tiles(inputs);
   if (inputs.file_name_count() < 2) {
     report("ERROR: fewer than 2 files specified\n");
+    print_batch_usage();
     return std::nullopt;
   }
-  return plan_swaths(inputs);
+  if (!check_strips_suit_runs(inputs)) return std::nullopt;
+  std::optional<std::vector<Run>> runs = plan_swaths(inputs);
+  if (!runs) print_batch_usage();
+  return runs;
 }
 
 // How the runs went.
@@ -67,11 +72,7 @@ struct BatchEnd {
 BatchEnd run_batch(const BatchOptions& options, LASinputOpener& inputs) {
   const Stopwatch stopwatch;
   const std::optional<std::vector<Run>> runs = plan(options, inputs);
-  if (!runs) {
-    print_batch_usage();
-    return {};
-  }
-  if (!check_outputs_are_distinct(*runs, options.pass_through)) return {};
+  if (!runs || !check_outputs_are_distinct(*runs, options.pass_through)) return {};
   const Dispatched dispatched = dispatch(*runs, common_tail(options, inputs), options);
   if (dispatched.stop_signal != 0) {
     report("ERROR: stopped by signal %d before the batch was done\n", dispatched.stop_signal);

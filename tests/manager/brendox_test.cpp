@@ -225,6 +225,56 @@ TEST_F(Brendox, FindsItsChildBesideItselfWhereverStartedFrom) {
   EXPECT_EQ(brendox({"-tiles", "-i", "a.las"}).exit_code, 1);
 }
 
+TEST_F(Brendox, RefusesBufferedStripsBeforeReadingThem) {
+  write_strip("s0.las", 0, 0, 10, 10);
+  write_strip("s1.las", 5, 0, 15, 10);
+  const std::string refused =
+      "ERROR: '-buffered' cannot be used with two strips: it would add the points of each strip "
+      "to the other. use it in tile mode.\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-i", "s0.las", "s1.las", "-buffered", "20"}, refused},
+      {{"-i", "s0.las", "s1.las", "-buffered", "20", "-dry", "-v"}, refused},
+      {{"-i", "s0.las", "s1.las", "-buffered", "20", "-neighbors", "none.las"},
+       "WARNING: no file matches 'none.las'\n" + refused},
+  };
+  for (const auto& [arguments, messages] : cases) {
+    const RunResult result = brendox(arguments);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, messages);
+  }
+  EXPECT_THAT(scratch_.names(), ElementsAre("bin", "s0.las", "s1.las"));
+
+  // A tile run reads its tile alone, whatever the manager was given.
+  ASSERT_EQ(brendox({"-tiles", "-i", "s0.las", "s1.las", "-buffered", "20"}).exit_code, 0);
+  EXPECT_THAT(record_of("check_s0.txt"), ElementsAre("-i", "s0.las", "-o", "check_s0.txt"));
+}
+
+// A strip is read for its bounding box before its runs read it, and a pipe or a device gives its
+// points to the first reading alone; a tile is read by its run alone. Opening a pipe that nothing
+// writes to would wait forever: `timeout` ends that wait.
+TEST_F(Brendox, RefusesStripsThatCannotBeReadTwice) {
+  write_strip("s0.las", 0, 0, 10, 10);
+  ASSERT_EQ(run("mkfifo pipe.las").exit_code, 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"-i s0.las pipe.las", "pipe.las"},
+      {"-i pipe.las s0.las -dry", "pipe.las"},
+      {"-i s0.las /dev/null", "/dev/null"},
+      {"-i s0.las bin", "bin"},
+  };
+  for (const auto& [arguments, refused] : cases) {
+    const RunResult result = run("timeout 60 bin/Brendox " + arguments);
+    EXPECT_EQ(result.exit_code, 1) << arguments;
+    EXPECT_EQ(result.err, "ERROR: cannot read '" + refused + "' twice: it is not a regular file\n")
+        << arguments;
+  }
+  EXPECT_THAT(scratch_.names(), ElementsAre("bin", "pipe.las", "s0.las"));
+
+  const RunResult tile =
+      run("(timeout 60 cat s0.las >pipe.las &); timeout 60 bin/Brendox -tiles -i pipe.las");
+  EXPECT_EQ(tile.exit_code, 0) << tile.err;
+  EXPECT_THAT(record_of("check_pipe.txt"), ElementsAre("-i", "pipe.las", "-o", "check_pipe.txt"));
+}
+
 // A signal that asks the manager to stop reaches every run under way, and the manager ends once
 // they all have, as the signal tells: the standard output, which they all share, then closes. A
 // run never starts after it.
