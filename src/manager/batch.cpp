@@ -35,7 +35,12 @@ std::optional<std::vector<Run>> plan(const BatchOptions& options, LASinputOpener
   }
   if (!check_strips_suit_runs(inputs)) return std::nullopt;
   std::optional<std::vector<Run>> runs = plan_swaths(inputs);
-  if (!runs) print_batch_usage();
+  if (!runs) {
+    print_batch_usage();
+  } else if (runs->empty()) {
+    report("WARNING: no two of the %zu inputs overlap. no run to start.\n",
+           inputs.file_name_count());
+  }
   return runs;
 }
 

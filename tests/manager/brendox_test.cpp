@@ -275,6 +275,19 @@ TEST_F(Brendox, RefusesStripsThatCannotBeReadTwice) {
   EXPECT_THAT(record_of("check_pipe.txt"), ElementsAre("-i", "pipe.las", "-o", "check_pipe.txt"));
 }
 
+TEST_F(Brendox, SaysWhenNoStripsOverlap) {
+  write_strip("s0.las", 0, 0, 10, 10);
+  write_strip("s1.las", 20, 0, 30, 10);
+  write_strip("s2.las", 0, 20, 10, 30);
+  for (const std::vector<std::string>& arguments :
+       {words_of("-i s0.las s1.las s2.las"), words_of("-dry -i s0.las s1.las s2.las")}) {
+    const RunResult result = brendox(arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "WARNING: no two of the 3 inputs overlap. no run to start.\n");
+  }
+  EXPECT_THAT(scratch_.names(), ElementsAre("bin", "s0.las", "s1.las", "s2.las"));
+}
+
 // A signal that asks the manager to stop reaches every run under way, and the manager ends once
 // they all have, as the signal tells: the standard output, which they all share, then closes. A
 // run never starts after it.
