@@ -13,7 +13,11 @@ ChildPool::ChildPool(const BatchOptions& options)
       verbose_(options.verbose) {}
 
 bool ChildPool::start(const Command& command, const std::string& output_name) {
-  const size_t slot = children_.size() < cores_ ? children_.size() : finish_one(cores_);
+  if (stop_signal() != 0) return false;
+  const std::optional<size_t> free_slot =
+      children_.size() < cores_ ? children_.size() : finish_one(cores_);
+  if (!free_slot) return false;
+  const size_t slot = *free_slot;
   if (verbose_) report("starting %zu of %zu\n%s\n", slot + 1, cores_, command.text.c_str());
 
   Started started{output_name, result_file_of(command), std::nullopt};
@@ -41,11 +45,20 @@ bool ChildPool::start(const Command& command, const std::string& output_name) {
 }
 
 void ChildPool::drain() {
-  while (!children_.empty()) vacate(finish_one(children_.size()));
+  while (!children_.empty() && stop_signal() == 0) {
+    if (const std::optional<size_t> slot = finish_one(children_.size())) vacate(*slot);
+  }
+  stop_all();
 }
 
-size_t ChildPool::finish_one(size_t slots) {
-  const auto [slot, status] = ChildProcess::wait_for_any(children_);
+std::optional<size_t> ChildPool::finish_one(size_t slots) {
+  const std::optional<ChildProcess::Finished> ended = ChildProcess::wait_for_any(children_);
+  if (!ended) return std::nullopt;
+  finished(ended->index, ended->status, slots);
+  return ended->index;
+}
+
+void ChildPool::finished(size_t slot, const ExitStatus& status, size_t slots) {
   if (verbose_) report("finished %zu of %zu\n", slot + 1, slots);
   const Started& run = started_[slot];
   if (!status.succeeded()) {
@@ -55,7 +68,15 @@ size_t ChildPool::finish_one(size_t slots) {
     report("ERROR: run for '%s' wrote no result file\n", run.output_name.c_str());
     ++failed_runs_;
   }
-  return slot;
+}
+
+void ChildPool::stop_all() {
+  for (const ChildProcess& child : children_) child.send_signal(stop_signal());
+  for (size_t slot = 0; slot < children_.size(); ++slot) {
+    finished(slot, children_[slot].wait(), children_.size());
+  }
+  children_.clear();
+  started_.clear();
 }
 
 // A file that was there before the run counts only where the run has written it anew.

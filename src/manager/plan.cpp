@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "lib/platform/file.h"
 #include "lib/platform/text.h"
 
 namespace quorvel {
@@ -41,6 +42,16 @@ std::vector<Run> plan_tiles(const LASinputOpener& inputs) {
     runs.push_back({{inputs.file_name_at(i)}, output});
   }
   return runs;
+}
+
+bool check_strips_suit_runs(const LASinputOpener& inputs) {
+  if (inputs.options.buffered > 0) {
+    report(
+        "ERROR: '-buffered' cannot be used with two strips: it would add the points of each strip "
+        "to the other. use it in tile mode.\n");
+    return false;
+  }
+  return std::ranges::all_of(inputs.options.files.names(), can_read_twice);
 }
 
 std::optional<std::vector<Run>> plan_swaths(LASinputOpener& inputs) {

@@ -18,6 +18,11 @@ struct Run {
 // A run for each input.
 std::vector<Run> plan_tiles(const LASinputOpener& inputs);
 
+// False after an error: the inputs cannot be measured as strips, two at a time. The buffered
+// reader would add the points of each strip to the other, and an input that is not a regular file
+// gives its points once, to the reading of its bounding box, and none to the run.
+bool check_strips_suit_runs(const LASinputOpener& inputs);
+
 // A run for each pair of inputs whose bounding boxes overlap or touch. Nothing after an error.
 std::optional<std::vector<Run>> plan_swaths(LASinputOpener& inputs);
 

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
+#include "lib/model/stream/file_byte_stream.h"
+#include "lib/platform/process.h"
 #include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
@@ -220,6 +223,113 @@ TEST_F(Brendox, FindsItsChildBesideItselfWhereverStartedFrom) {
   fs::rename("bin/Quorvel", "bin/Quorvel64");
   EXPECT_EQ(brendox({"-tiles", "-cpu64", "-i", "a.las"}).exit_code, 0);
   EXPECT_EQ(brendox({"-tiles", "-i", "a.las"}).exit_code, 1);
+}
+
+TEST_F(Brendox, RefusesBufferedStripsBeforeReadingThem) {
+  write_strip("s0.las", 0, 0, 10, 10);
+  write_strip("s1.las", 5, 0, 15, 10);
+  const std::string refused =
+      "ERROR: '-buffered' cannot be used with two strips: it would add the points of each strip "
+      "to the other. use it in tile mode.\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-i", "s0.las", "s1.las", "-buffered", "20"}, refused},
+      {{"-i", "s0.las", "s1.las", "-buffered", "20", "-dry", "-v"}, refused},
+      {{"-i", "s0.las", "s1.las", "-buffered", "20", "-neighbors", "none.las"},
+       "WARNING: no file matches 'none.las'\n" + refused},
+  };
+  for (const auto& [arguments, messages] : cases) {
+    const RunResult result = brendox(arguments);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, messages);
+  }
+  EXPECT_THAT(scratch_.names(), ElementsAre("bin", "s0.las", "s1.las"));
+
+  // A tile run reads its tile alone, whatever the manager was given.
+  ASSERT_EQ(brendox({"-tiles", "-i", "s0.las", "s1.las", "-buffered", "20"}).exit_code, 0);
+  EXPECT_THAT(record_of("check_s0.txt"), ElementsAre("-i", "s0.las", "-o", "check_s0.txt"));
+}
+
+// A strip is read for its bounding box before its runs read it, and a pipe or a device gives its
+// points to the first reading alone; a tile is read by its run alone. Opening a pipe that nothing
+// writes to would wait forever: `timeout` ends that wait.
+TEST_F(Brendox, RefusesStripsThatCannotBeReadTwice) {
+  write_strip("s0.las", 0, 0, 10, 10);
+  ASSERT_EQ(run("mkfifo pipe.las").exit_code, 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"-i s0.las pipe.las", "pipe.las"},
+      {"-i pipe.las s0.las -dry", "pipe.las"},
+      {"-i s0.las /dev/null", "/dev/null"},
+      {"-i s0.las bin", "bin"},
+  };
+  for (const auto& [arguments, refused] : cases) {
+    const RunResult result = run("timeout 60 bin/Brendox " + arguments);
+    EXPECT_EQ(result.exit_code, 1) << arguments;
+    EXPECT_EQ(result.err, "ERROR: cannot read '" + refused + "' twice: it is not a regular file\n")
+        << arguments;
+  }
+  EXPECT_THAT(scratch_.names(), ElementsAre("bin", "pipe.las", "s0.las"));
+
+  const RunResult tile =
+      run("(timeout 60 cat s0.las >pipe.las &); timeout 60 bin/Brendox -tiles -i pipe.las");
+  EXPECT_EQ(tile.exit_code, 0) << tile.err;
+  EXPECT_THAT(record_of("check_pipe.txt"), ElementsAre("-i", "pipe.las", "-o", "check_pipe.txt"));
+}
+
+TEST_F(Brendox, SaysWhenNoStripsOverlap) {
+  write_strip("s0.las", 0, 0, 10, 10);
+  write_strip("s1.las", 20, 0, 30, 10);
+  write_strip("s2.las", 0, 20, 10, 30);
+  for (const std::vector<std::string>& arguments :
+       {words_of("-i s0.las s1.las s2.las"), words_of("-dry -i s0.las s1.las s2.las")}) {
+    const RunResult result = brendox(arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "WARNING: no two of the 3 inputs overlap. no run to start.\n");
+  }
+  EXPECT_THAT(scratch_.names(), ElementsAre("bin", "s0.las", "s1.las", "s2.las"));
+}
+
+// A signal that asks the manager to stop reaches every run under way, and the manager ends once
+// they all have, as the signal tells: the standard output, which they all share, then closes. A
+// run never starts after it.
+TEST_F(Brendox, StopsEveryRunWhenAskedToStop) {
+  struct Case {
+    int signal;
+    const char* cores;
+    size_t runs_under_way;
+  };
+  const Case cases[] = {{SIGTERM, "1", 1}, {SIGINT, "2", 2}, {SIGTERM, "4", 3}};
+  write_tiles({"a.las", "b.las", "c.las"});
+  for (const Case& c : cases) {
+    const std::vector<std::string> arguments{
+        "sh", "-c",
+        std::string("exec bin/Brendox -tiles -cores ") + c.cores +
+            " -stand_in_print_for '*' started -stand_in_sleep_for '*' 20000 "
+            "-i a.las b.las c.las 2>messages.txt"};
+    File::Pipe pipe = File::create_pipe().value();
+    ChildProcess brendox = ChildProcess::start("sh", arguments, nullptr, &pipe.write_end).value();
+    pipe.write_end.close();
+    FileByteStreamIn out(std::move(pipe.read_end));
+    std::string line;
+    for (size_t run = 0; run < c.runs_under_way; ++run) {
+      ASSERT_TRUE(out.read_line(line));
+      ASSERT_EQ(line, "started");
+    }
+
+    brendox.send_signal(c.signal);
+    const ExitStatus status = brendox.wait();
+    EXPECT_FALSE(status.killed) << status.describe();
+    EXPECT_EQ(status.number, 128 + c.signal);
+    EXPECT_FALSE(out.read_line(line)) << line;
+    EXPECT_THAT(scratch_.names(), ElementsAre("a.las", "b.las", "bin", "c.las", "messages.txt"));
+
+    const std::vector<std::string> messages = lines_of(read_text("messages.txt"));
+    ASSERT_EQ(messages.size(), c.runs_under_way + 1);
+    EXPECT_EQ(messages.back(),
+              format_text("ERROR: stopped by signal %d before the batch was done", c.signal));
+    for (size_t run = 0; run < c.runs_under_way; ++run) {
+      EXPECT_THAT(messages[run], testing::EndsWith(format_text("failed (signal %d)", c.signal)));
+    }
+  }
 }
 
 TEST_F(Brendox, DryRunPrintsTheCommandsAndStartsNothing) {

@@ -6,6 +6,7 @@
 // names is one of its own:
 //   -stand_in_sleep_for <input> <ms>     stays alive that much longer
 //   -stand_in_remove_for <input> <file>  removes the file
+//   -stand_in_print_for <input> <text>   prints the text and a line break on the standard output
 //   -stand_in_exit_for <input> <code>    ends at once with the exit code
 //   -stand_in_quit_for <input>           ends at once with exit code 0, writing nothing
 //   -stand_in_kill_for <input>           kills itself
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
     } else if (option == "-stand_in_remove_for") {
       std::remove(value.c_str());
+    } else if (option == "-stand_in_print_for") {
+      std::printf("%s\n", value.c_str());
+      std::fflush(stdout);
     } else if (option == "-stand_in_exit_for") {
       return std::atoi(value.c_str());
     } else if (option == "-stand_in_quit_for") {

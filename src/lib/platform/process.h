@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,9 +35,10 @@ class ChildProcess {
                                            const File* input = nullptr,
                                            const File* output = nullptr);
 
-  // Waits for whichever of the children, at least one, ends first. The process must have no other
+  // Waits for whichever of the children, at least one, ends first. Nothing when a stop signal
+  // (see StopSignals) arrives first or has arrived already. The process must have no other
   // children that it still wants to wait for.
-  static Finished wait_for_any(std::span<ChildProcess> children);
+  static std::optional<Finished> wait_for_any(std::span<ChildProcess> children);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -44,6 +46,8 @@ class ChildProcess {
 
   // Waits for the end; later calls repeat the answer.
   ExitStatus wait();
+  // Sends the signal to the child, unless it has been waited for.
+  void send_signal(int signal) const;
 
  private:
   explicit ChildProcess(int id) : id_(id) {}
@@ -51,6 +55,29 @@ class ChildProcess {
   int id_;  // 0 once the child has ended.
   ExitStatus status_;
 };
+
+// While it lives, SIGINT and SIGTERM, by which a terminal, `kill`, `timeout` or a job scheduler
+// asks a program to stop, no longer end the process: they are recorded, so that the program can
+// stop its children and end through its `main`. A signal that the process was started with ignored
+// stays ignored, as the shell meant. One at a time.
+class StopSignals {
+ public:
+  StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  // The signals act as they did before.
+  ~StopSignals();
+
+  // The first stop signal that arrived; 0 for none.
+  int received() const;
+
+ private:
+  struct Previous;  // What the signals did before.
+  std::unique_ptr<Previous> previous_;
+};
+
+// 128 plus the signal, the exit code by which a shell tells of a program that the signal ended.
+int exit_code_for_signal(int signal);
 
 int current_process_id();
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "lib/model/stream/file_byte_stream.h"
 #include "lib/platform/file.h"
 #include "lib/platform/file_names.h"
 #include "lib/platform/process.h"
+#include "lib/platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 
@@ -85,14 +88,38 @@ TEST(ChildProcess, WaitsForWhicheverEndsFirst) {
   children.push_back(ChildProcess::start("sh", ending).value());
   pipe.read_end.close();
 
-  const ChildProcess::Finished first = ChildProcess::wait_for_any(children);
+  const ChildProcess::Finished first = ChildProcess::wait_for_any(children).value();
   EXPECT_EQ(first.index, 1u);
   EXPECT_EQ(first.status.describe(), "exit code 3");
   children.pop_back();
   pipe.write_end.close();
-  const ChildProcess::Finished second = ChildProcess::wait_for_any(children);
+  const ChildProcess::Finished second = ChildProcess::wait_for_any(children).value();
   EXPECT_EQ(second.index, 0u);
   EXPECT_TRUE(second.status.succeeded());
+}
+
+// A stop signal ends the waiting, whether it arrives during it or before; the children go on.
+TEST(ChildProcess, StopsWaitingAtAStopSignal) {
+  const std::pair<const char*, int> cases[] = {
+      {"kill -TERM $PPID; exec cat", SIGTERM},
+      {"kill -INT $PPID; exec cat", SIGINT},
+  };
+  for (const auto& [script, signal] : cases) {
+    const StopSignals stop_signals;
+    File::Pipe pipe = File::create_pipe().value();
+    std::vector<ChildProcess> children;
+    const std::vector<std::string> arguments{"sh", "-c", script};
+    children.push_back(ChildProcess::start("sh", arguments, &pipe.read_end).value());
+    pipe.read_end.close();
+
+    EXPECT_FALSE(ChildProcess::wait_for_any(children)) << script;
+    EXPECT_EQ(stop_signals.received(), signal);
+    EXPECT_FALSE(ChildProcess::wait_for_any(children)) << script;
+    EXPECT_EQ(exit_code_for_signal(stop_signals.received()), 128 + signal);
+
+    children.front().send_signal(signal);
+    EXPECT_EQ(children.front().wait().describe(), format_text("signal %d", signal));
+  }
 }
 
 }  // namespace
