@@ -299,6 +299,9 @@ TEST_F(Brendox, StopsEveryRunWhenAskedToStop) {
   };
   const Case cases[] = {{SIGTERM, "1", 1}, {SIGINT, "2", 2}, {SIGTERM, "4", 3}};
   write_tiles({"a.las", "b.las", "c.las"});
+  // A program started in the background of a shell without job control has SIGINT ignored, and
+  // Brendox keeps what it inherits: the manager under test inherits the default.
+  const auto inherited_interrupt = std::signal(SIGINT, SIG_DFL);
   for (const Case& c : cases) {
     const std::vector<std::string> arguments{
         "sh", "-c",
@@ -330,6 +333,7 @@ TEST_F(Brendox, StopsEveryRunWhenAskedToStop) {
       EXPECT_THAT(messages[run], testing::EndsWith(format_text("failed (signal %d)", c.signal)));
     }
   }
+  std::signal(SIGINT, inherited_interrupt);
 }
 
 TEST_F(Brendox, DryRunPrintsTheCommandsAndStartsNothing) {
