@@ -17,10 +17,19 @@ bool set_up(LASraster& raster, const RasterSetup& setup, const char* operation, 
   return true;
 }
 
+// On the memory of the setup, or with a budget of its own.
+LASraster raster_for(const RasterSetup& setup) {
+  return setup.memory != nullptr ? LASraster(*setup.memory) : LASraster();
+}
+
 }  // namespace
 
+SampleRaster::SampleRaster(const RasterSetup& setup) : raster_(raster_for(setup)) {}
+NumberRaster::NumberRaster(const RasterSetup& setup) : raster_(raster_for(setup)) {}
+OccupancyRaster::OccupancyRaster(const RasterSetup& setup) : raster_(raster_for(setup)) {}
+
 std::optional<SampleRaster> SampleRaster::create(const RasterSetup& setup, const char* name) {
-  SampleRaster samples(setup.memory_budget);
+  SampleRaster samples(setup);
   if (!set_up(samples.raster_, setup, "xyz_random", name)) return std::nullopt;
   return samples;
 }
@@ -42,13 +51,13 @@ std::optional<int32_t> SampleRaster::height_at(Cell cell) {
 }
 
 std::optional<NumberRaster> NumberRaster::create(const RasterSetup& setup, const char* name) {
-  NumberRaster numbers(setup.memory_budget);
+  NumberRaster numbers(setup);
   if (!set_up(numbers.raster_, setup, "value", name)) return std::nullopt;
   return numbers;
 }
 
 std::optional<OccupancyRaster> OccupancyRaster::create(const RasterSetup& setup, const char* name) {
-  OccupancyRaster cells(setup.memory_budget);
+  OccupancyRaster cells(setup);
   if (!set_up(cells.raster_, setup, "occupancy", name)) return std::nullopt;
   return cells;
 }

@@ -20,7 +20,9 @@ struct Cell {
 // What the rasters of a run are made with.
 struct RasterSetup {
   float step = 5;
-  uint32_t memory_budget = LASraster::kMemoryBudget;  // Of each raster.
+  // That the tiles of all rasters of the run share. Without it, each raster has a budget of its
+  // own.
+  LASrasterTileMemory* memory = nullptr;
 };
 
 // One randomly chosen point of a strip in each cell: the samples. Reading moves its tiles, so
@@ -47,7 +49,7 @@ class SampleRaster {
   bool failed() const { return raster_.failed(); }
 
  private:
-  explicit SampleRaster(uint32_t memory_budget) : raster_(memory_budget) {}
+  explicit SampleRaster(const RasterSetup& setup);
 
   LASraster raster_;
 };
@@ -76,7 +78,7 @@ class NumberRaster {
   }
 
  private:
-  explicit NumberRaster(uint32_t memory_budget) : raster_(memory_budget) {}
+  explicit NumberRaster(const RasterSetup& setup);
 
   LASraster raster_;
 };
@@ -106,7 +108,7 @@ class OccupancyRaster {
   LASraster& raster() { return raster_; }
 
  private:
-  explicit OccupancyRaster(uint32_t memory_budget) : raster_(memory_budget) {}
+  explicit OccupancyRaster(const RasterSetup& setup);
 
   LASraster raster_;
 };

@@ -50,8 +50,8 @@ struct MeasureOptions {
   uint32_t output_number = 0;
   std::optional<std::string> neighbor_file_base;
   bool wait_on_error = false;  // Only when the program was started without arguments.
-  // The memory for the tiles of each raster, beyond which tiles go to temporary files. No option
-  // sets it; tests lower it.
+  // The memory for the tiles of all rasters of a run together, beyond which tiles go to
+  // temporary files. No option sets it; tests lower it.
   uint32_t raster_memory_budget = 0x20000000;
 
   // The last return of each pulse, or every point with `all_returns`.

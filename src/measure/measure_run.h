@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "geometry/raster/tile_memory.h"
 #include "lib/model/open/input_opener.h"
 #include "lib/model/point/header.h"
 #include "lib/platform/stopwatch.h"
@@ -35,7 +36,7 @@ void for_each_flightline(FlightlineMask mask, Visit&& visit) {
 class MeasureRun {
  public:
   MeasureRun(const MeasureOptions& options, LASinputOpener& inputs)
-      : options_(options), inputs_(inputs) {}
+      : options_(options), inputs_(inputs), raster_memory_(options.raster_memory_budget) {}
   MeasureRun(const MeasureRun&) = delete;
   MeasureRun& operator=(const MeasureRun&) = delete;
   virtual ~MeasureRun() = default;
@@ -50,7 +51,8 @@ class MeasureRun {
   virtual bool cells_failed() const = 0;
 
   bool is_used(const LASpointRecord& point) const { return options_.uses(point); }
-  RasterSetup raster_setup() const { return {options_.step, options_.raster_memory_budget}; }
+  // Every raster of the run draws on one memory.
+  RasterSetup raster_setup() { return {options_.step, &raster_memory_}; }
   // The seconds since the previous phase ended.
   double lap() { return stopwatch_.lap(); }
   // A raster whose temporary file failed has said so, and answers nothing from then on.
@@ -74,6 +76,7 @@ class MeasureRun {
   const MeasureOptions& options_;
   LASinputOpener& inputs_;
   Stopwatch stopwatch_;
+  LASrasterTileMemory raster_memory_;  // Outlives the rasters, which give their tiles back.
   std::vector<Flightline> flightlines_;
   bool input_failed_ = false;  // An input's points ended with an error; the run ends failed.
 

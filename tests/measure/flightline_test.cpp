@@ -34,7 +34,7 @@ std::vector<RawPoint> decoded(const TLQaccumulator* cell) {
 // cells that take no points are asked once for each run of points in them.
 TEST(Flightline, GathersThePointsOfEachCellWhateverTheirOrder) {
   std::optional<Flightline> line =
-      Flightline::create(Flightline::Role::kNeighbors, {1, LASraster::kMemoryBudget}, {"s", "n"});
+      Flightline::create(Flightline::Role::kNeighbors, {1}, {"s", "n"});
   ASSERT_TRUE(line);
   EXPECT_FALSE(line->gives_samples());
   const Points points;
@@ -73,8 +73,8 @@ TEST(Flightline, GathersThePointsOfEachCellWhateverTheirOrder) {
 }
 
 TEST(Flightline, KnowsNoCellBeforeItsFirstPoint) {
-  std::optional<Flightline> line = Flightline::create(Flightline::Role::kSamplesAndNeighbors,
-                                                      {1, LASraster::kMemoryBudget}, {"s", "n"});
+  std::optional<Flightline> line =
+      Flightline::create(Flightline::Role::kSamplesAndNeighbors, {1}, {"s", "n"});
   ASSERT_TRUE(line);
   const Points points;
   EXPECT_FALSE(line->in_last_cell(Cell{0, 0}));

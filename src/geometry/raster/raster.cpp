@@ -30,6 +30,8 @@ std::vector<Run> runs_of_tile(uint32_t tile) {
 
 LASraster::LASraster(uint32_t memory_budget) : tiles_(memory_budget) {}
 
+LASraster::LASraster(LASrasterTileMemory& memory) : tiles_(memory) {}
+
 LASraster::~LASraster() = default;
 
 bool LASraster::set_step(double step) {

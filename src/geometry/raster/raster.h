@@ -16,7 +16,8 @@ namespace quorvel {
 // An unbounded grid of square cells over the x/y plane, each keeping one statistic of the points
 // that fall into it (`set_operation`). Cells come in tiles of 100 x 100 that appear when a cell of
 // theirs is first written; the tiles are kept in a `LASrasterTileStore`, which sends those beyond
-// the memory budget to temporary files.
+// the memory budget to temporary files. The budget is the raster's own, or that of a
+// `LASrasterTileMemory` that other rasters share.
 //
 // Set the step and the operation before the first add or set: the first tile fixes the layout.
 // A failure of a temporary file is printed and makes every later call fail; `failed` tells.
@@ -27,6 +28,8 @@ class LASraster {
   static constexpr uint32_t kMemoryBudget = 0x20000000;
 
   explicit LASraster(uint32_t memory_budget = kMemoryBudget);
+  // The memory must outlive the raster.
+  explicit LASraster(LASrasterTileMemory& memory);
   LASraster(const LASraster&) = delete;
   LASraster& operator=(const LASraster&) = delete;
   LASraster(LASraster&&) = default;
