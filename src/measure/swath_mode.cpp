@@ -56,6 +56,14 @@ class SwathRun final : public MeasureRun {
 };
 
 RunEnd SwathRun::run() {
+  // The buffered reader takes the other inputs as the neighbours of each: every strip would
+  // gather the points of the other into its own.
+  if (inputs_.options.buffered > 0) {
+    report(
+        "ERROR: '-buffered' cannot be used with two strips: it would add the points of each strip "
+        "to the other. use it in tile mode.\n");
+    return RunEnd::kFailed;
+  }
   std::optional<Strips> strips = open_on_common_grid();
   if (!strips) return RunEnd::kFailedWithUsage;
   strips_ = std::move(*strips);

@@ -312,5 +312,28 @@ TEST(QuorvelFailure, StoringThePointsChangesNoResultAndNoError) {
   }
 }
 
+// The buffered reader would take each strip as the other's neighbour, also when every neighbour
+// name matches nothing; a tile keeps its band.
+TEST(QuorvelFailure, RefusesABufferAroundTwoStripsBeforeReadingThem) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-strips 3 t.las").exit_code, 0);
+  for (const char* options : {"-buffered 20", "-buffered 20 -neighbors none*.las"}) {
+    SCOPED_TRACE(options);
+    const RunResult result =
+        run(std::string("Quorvel -i a.las -i b.las -o r.txt -pipe_on ") + options);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.err,
+                testing::EndsWith("ERROR: '-buffered' cannot be used with two strips: it would add "
+                                  "the points of each strip to the other. use it in tile mode.\n"));
+    EXPECT_THAT(result.err, testing::Not(HasSubstr("LASreaderBuffered")));
+    // Not a point was read: none was piped on.
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists("r.txt"));
+  }
+  const RunResult tile = run("Quorvel -i t.las -buffered 20 -neighbors a.las -o t.txt");
+  EXPECT_EQ(tile.exit_code, 0) << tile.err;
+  EXPECT_THAT(tile.err, HasSubstr("LASreaderBuffered: adding "));
+}
+
 }  // namespace
 }  // namespace quorvel
