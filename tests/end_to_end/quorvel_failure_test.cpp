@@ -335,5 +335,37 @@ TEST(QuorvelFailure, RefusesABufferAroundTwoStripsBeforeReadingThem) {
   EXPECT_THAT(tile.err, HasSubstr("LASreaderBuffered: adding "));
 }
 
+// Thinning renames the result file and reads it back, which a pipe or a device cannot take: the
+// run is refused before it reads a point, and the name stays what it was.
+TEST(QuorvelFailure, ThinsOnlyARegularFile) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && mkfifo fifo").exit_code, 0);
+  std::filesystem::create_symlink("/dev/null", "null.txt");
+  // The standard output is a pipe here, which the exit code of `cat` follows.
+  for (const auto& [output, after] :
+       {std::pair{"fifo", ""}, std::pair{"null.txt", ""}, std::pair{"/dev/null", ""},
+        std::pair{"/dev/stdout", " | cat"}}) {
+    SCOPED_TRACE(output);
+    // A pipe that is opened to be written waits for a reader, as long as the timeout at most.
+    const RunResult result = run(format_text(
+        "timeout 60 Quorvel -i a.las -i b.las -pipe_on -o %s -max_number 5%s", output, after));
+    if (*after == '\0') {
+      EXPECT_EQ(result.exit_code, 1);
+    }
+    EXPECT_EQ(result.err,
+              format_text("ERROR: cannot thin '%s' with '-max_number': it is not a regular file\n",
+                          output));
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"a.las", "b.las", "fifo", "null.txt"}));
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+  // Without thinning a pipe takes the result as it is written; a name of nothing becomes a file.
+  const RunResult piped =
+      run("(timeout 60 cat fifo > piped.txt &) && timeout 60 Quorvel -i a.las -i b.las -o fifo");
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(run("Quorvel -i a.las -i b.las -o new.txt -max_number 5").exit_code, 0);
+  EXPECT_EQ(lines_of(read_text("new.txt")).size(), 3U + 5U);
+}
+
 }  // namespace
 }  // namespace quorvel
