@@ -164,6 +164,10 @@ std::optional<Flightline> SwathRun::draw_samples(LASreader& strip) {
   }
   input_failed_ |= strip.failed();
   strip.close();
+  if (strip.passing_on_failed()) {
+    report_failed_passing_on("first strip", strips_.first_name);
+    return std::nullopt;
+  }
   if (first->used_points == 0) {
     report("ERROR: no input points for first strip '%s'.\n", strips_.first_name.c_str());
     return std::nullopt;
@@ -204,6 +208,10 @@ std::optional<Flightline> SwathRun::gather_overlap(LASreader& strip, SampleRaste
   }
   input_failed_ |= strip.failed();
   strip.close();
+  if (strip.passing_on_failed()) {
+    report_failed_passing_on("second strip", strips_.second_name);
+    return std::nullopt;
+  }
   if (options_.verbose) {
     const double share = neighbors.used_points == 0
                              ? 0.0

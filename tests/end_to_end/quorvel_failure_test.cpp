@@ -367,5 +367,33 @@ TEST(QuorvelFailure, ThinsOnlyARegularFile) {
   EXPECT_EQ(lines_of(read_text("new.txt")).size(), 3U + 5U);
 }
 
+// Once the points can no longer be passed on, the strip seems to end: the run says so and stops,
+// rather than measuring a part of it, and says nothing of counts or overlap.
+TEST(QuorvelFailure, StopsWhenThePointsCannotBePassedOn) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-strips 3 t.las").exit_code, 0);
+  struct Case {
+    const char* command;
+    const char* why;  // The system's words for the failed write.
+    const char* input;
+  };
+  for (const Case& c :
+       {Case{"-i a.las -i b.las -o r.txt > /dev/full", "No space left on device",
+             "first strip 'a.las'"},
+        Case{"-i a.las -i b.las -o r.txt >&-", "Bad file descriptor", "first strip 'a.las'"},
+        Case{"-i a.las -i b.las -o r.txt -stored > /dev/full", "No space left on device",
+             "first strip 'a.las'"},
+        Case{"-i t.las -o r.txt > /dev/full", "No space left on device", "tile 't.las'"}}) {
+    SCOPED_TRACE(c.command);
+    const RunResult result = run(std::string("Quorvel -pipe_on ") + c.command);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err,
+              format_text("ERROR: cannot write to 'stdout' (%s)\n"
+                          "ERROR: the points of %s cannot be passed on. the run stops.\n",
+                          c.why, c.input));
+    EXPECT_FALSE(std::filesystem::exists("r.txt"));
+  }
+}
+
 }  // namespace
 }  // namespace quorvel
