@@ -249,6 +249,37 @@ TEST(QuorvelRun, ShowsTheDetailsOfChosenSamplesAndWritesTheirNeighbours) {
   }
 }
 
+// The neighbour files only illustrate the details: where they cannot be created, the first is
+// named once and the run goes on as without them.
+TEST(QuorvelRun, NamesTheFirstNeighbourFileThatCannotBeCreatedAndGoesOn) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  const std::string command =
+      "Quorvel -i a.las -i b.las -output_start 200 -output_number 12 -o r.txt";
+  const RunResult plain = run(command);
+  ASSERT_EQ(plain.exit_code, 0);
+  const std::string result = read_text("r.txt");
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(run(command + " -oneighbors folder/nb").err, "");
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator("folder")) {
+    written.push_back(entry.path().filename().string());
+  }
+  ASSERT_GT(written.size(), 1U);
+  const std::string first = std::ranges::min(written);
+  write_file("plain.txt", "");
+  for (const char* folder : {"missing", "plain.txt", "missing/deeper"}) {
+    SCOPED_TRACE(folder);
+    const RunResult refused = run(command + " -oneighbors " + folder + "/nb");
+    EXPECT_EQ(refused.exit_code, 0);
+    EXPECT_EQ(refused.err,
+              format_text("WARNING: cannot open output file '%s/%s'.\n", folder, first.c_str()));
+    EXPECT_EQ(refused.out, plain.out);
+    EXPECT_EQ(read_text("r.txt"), result);
+  }
+  EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
 TEST(QuorvelRun, EndsWithAnErrorWhenStripsDoNotOverlap) {
   ScratchDirectory scratch;
   std::vector<Triple> first, second;
