@@ -280,6 +280,44 @@ TEST(QuorvelRun, NamesTheFirstNeighbourFileThatCannotBeCreatedAndGoesOn) {
   EXPECT_FALSE(std::filesystem::exists("missing"));
 }
 
+// Strip 2 on another grid is opened a second time, on the grid of strip 1, and that opening would
+// say again what the first said: each message comes once, where the first opening gave it.
+TEST(QuorvelRun, SaysOnceWhatTheSecondStripSaysWhenItIsOpenedAgain) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  LASheader header;
+  header.set_offsets({500'000, 4'000'000, 50});
+  write_las("other.las", read_input("-i b.las").positions, header);
+  write_las("high.las", read_input("-i a.las").positions, header);
+  const uint32_t points = read_file("other.las").get<uint32_t>(107);
+  write_file("other.lax", index_bytes(0, {-1e8, 1e8, -1e8, 1e8}, {{0, points, {{0, points + 9}}}}));
+  // A grid that ends in the fourth value of its 21st row.
+  std::string grid = "ncols 40\nnrows 30\nxllcenter 500010\nyllcenter 4000010\ncellsize 2\n";
+  for (int row = 0; row < 20; ++row) {
+    for (int col = 0; col < 40; ++col) grid += format_text("%.2f ", 100 + 0.1 * col + 0.05 * row);
+    grid += "\n";
+  }
+  write_file("cut.asc", grid + "101 102 103");
+  struct Case {
+    const char* strips;
+    std::string said;  // By the opening of strip 2.
+  };
+  for (const Case& c :
+       {Case{"-i a.las -i other.las",
+             format_text("WARNING: index 'other.lax' is stale: its last interval ends at point %u, "
+                         "but the file has %u points\n",
+                         points + 9, points)},
+        Case{"-i high.las -i cut.asc",
+             "WARNING: end-of-file after 20 of 30 rows and 3 of 40 cols. read 803 points\n"}}) {
+    SCOPED_TRACE(c.strips);
+    const std::string err = run(std::string("Quorvel -v -o r.txt ") + c.strips).err;
+    const size_t said = err.find(c.said);
+    ASSERT_NE(said, std::string::npos) << err;
+    EXPECT_EQ(err.find(c.said, said + 1), std::string::npos) << err;
+    EXPECT_LT(said, err.find("reoffsetting strip 2 with ")) << err;
+  }
+}
+
 TEST(QuorvelRun, EndsWithAnErrorWhenStripsDoNotOverlap) {
   ScratchDirectory scratch;
   std::vector<Triple> first, second;
