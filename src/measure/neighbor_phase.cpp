@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "lib/model/stream/file_byte_stream.h"
 #include "lib/platform/text.h"
@@ -238,13 +239,18 @@ void NeighborPhase::print_details(const Sample& sample, const LASscaleOffset& sc
   }
 }
 
-// A file that cannot be opened is passed over, as these files only illustrate the details; one
-// that fails while it is written fails the run, as every output does.
+// A file that cannot be opened is passed over, as these files only illustrate the details, after a
+// warning for the first; one that fails while it is written fails the run, as every output does.
 void NeighborPhase::write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling) {
   const std::string name =
       format_text("%s%07u.txt", options_.neighbor_file_base->c_str(), samples_);
   const std::unique_ptr<FileByteStreamOut> file = FileByteStreamOut::open(name);
-  if (!file) return;
+  if (!file) {
+    if (!std::exchange(neighbor_file_refused_, true)) {
+      report("WARNING: cannot open output file '%s'.\n", name.c_str());
+    }
+    return;
+  }
   file->print("%.2f %.2f %.2f 8\n", scaling.to_world(kX, sample.raw[0]),
               scaling.to_world(kY, sample.raw[1]), scaling.to_world(kZ, sample.raw[2]));
   for (const Float3& neighbor : selected_) {

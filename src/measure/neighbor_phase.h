@@ -110,6 +110,7 @@ class NeighborPhase {
   Skips skipped_;
   bool failed_ = false;
   bool ended_ = false;
+  bool neighbor_file_refused_ = false;  // A neighbour file could not be opened, which was said.
 };
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include "lib/platform/program.h"
 #include "lib/platform/text.h"
 #include "measure/measure_options.h"
+#include "measure/result_thinning.h"
 #include "measure/swath_mode.h"
 #include "measure/tile_mode.h"
 
@@ -61,6 +62,10 @@ int run_quorvel(const std::string& invocation_name, Arguments arguments) {
   if (files != 1 && files != 2) {
     report("ERROR: wrong number of files specified (%zu instead of 1 or 2)\n", files);
     return fail(true, options.wait_on_error);
+  }
+  if (options.max_number > 0 && options.result_file_name &&
+      !can_thin_result_file(*options.result_file_name)) {
+    return fail(false, options.wait_on_error);
   }
   if (options.verbose) {
     report(files == 1 ? "only one input file specified. activating \"tile\" mode.\n"

@@ -2,18 +2,52 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "lib/model/stream/file_byte_stream.h"
+#include "lib/platform/file.h"
 #include "lib/platform/stopwatch.h"
 #include "lib/platform/text.h"
 
 namespace quorvel {
+namespace {
 
-bool thin_result_file(const std::string& name, uint32_t keep, uint32_t check_points,
+void report_not_regular(const std::string& name) {
+  report("ERROR: cannot thin '%s' with '-max_number': it is not a regular file\n", name.c_str());
+}
+
+// The name of the regular file that the name leads to: the name itself, or where its links end.
+std::optional<std::string> regular_file_behind(const std::string& name) {
+  std::error_code error;
+  std::filesystem::path file = name;
+  if (std::filesystem::is_symlink(file, error)) file = std::filesystem::canonical(file, error);
+  if (error || !std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) {
+    return std::nullopt;
+  }
+  return file.string();
+}
+
+}  // namespace
+
+bool can_thin_result_file(const std::string& name) {
+  if (!file_exists(name) || is_regular_file(name)) return true;
+  report_not_regular(name);
+  return false;
+}
+
+bool thin_result_file(const std::string& result_name, uint32_t keep, uint32_t check_points,
                       std::string_view header, bool verbose) {
   Stopwatch stopwatch;
   if (verbose) report("\nkeeping only %u of %u check points.\n", keep, check_points);
+  const std::optional<std::string> file = regular_file_behind(result_name);
+  if (!file) {
+    report_not_regular(result_name);
+    return false;
+  }
+  const std::string& name = *file;
   const std::string temporary = name + "_temp";
   std::remove(temporary.c_str());
   if (std::rename(name.c_str(), temporary.c_str()) != 0) {

@@ -12,8 +12,14 @@ namespace quorvel {
 // so that the last line is the last kept: of 10 lines, 3 keeps lines 3, 7 and 10. `header` is the
 // text that the file begins with, as it was written: its lines, however many the input names in it
 // make, are passed over and written again as they are. The original stays as "<name>_temp" until
-// the thinned file has been written in full. False after an error message.
+// the thinned file has been written in full. A name that is a link thins the file behind it and
+// stays a link. Only a regular file is renamed. False after an error message.
 bool thin_result_file(const std::string& name, uint32_t keep, uint32_t check_points,
                       std::string_view header, bool verbose);
+
+// Whether the result file of this name can be thinned, asked before anything is measured: a name of
+// nothing becomes a regular file, but a pipe or a device cannot be renamed and read once more.
+// False after an error message.
+bool can_thin_result_file(const std::string& name);
 
 }  // namespace quorvel

@@ -33,4 +33,8 @@ void report_damaged_input(const char* input, const std::string& name) {
          name.c_str());
 }
 
+void report_failed_passing_on(const char* input, const std::string& name) {
+  report("ERROR: the points of %s '%s' cannot be passed on. the run stops.\n", input, name.c_str());
+}
+
 }  // namespace quorvel

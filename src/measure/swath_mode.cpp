@@ -3,9 +3,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/model/point/layers.h"
 #include "lib/platform/file.h"
+#include "lib/platform/message_watch.h"
 #include "lib/platform/text.h"
 #include "measure/measure_run.h"
 #include "measure/overlap_outline.h"
@@ -56,6 +58,14 @@ class SwathRun final : public MeasureRun {
 };
 
 RunEnd SwathRun::run() {
+  // The buffered reader takes the other inputs as the neighbours of each: every strip would
+  // gather the points of the other into its own.
+  if (inputs_.options.buffered > 0) {
+    report(
+        "ERROR: '-buffered' cannot be used with two strips: it would add the points of each strip "
+        "to the other. use it in tile mode.\n");
+    return RunEnd::kFailed;
+  }
   std::optional<Strips> strips = open_on_common_grid();
   if (!strips) return RunEnd::kFailedWithUsage;
   strips_ = std::move(*strips);
@@ -109,15 +119,24 @@ std::optional<Strips> SwathRun::open_on_common_grid() {
   Strips strips;
   strips.first_name = inputs_.file_name_at(0);
   strips.second_name = inputs_.file_name_at(1);
-  for (std::unique_ptr<LASreader>* strip : {&strips.first, &strips.second}) {
-    // Strip 2 writes its points on once strip 1 is read, from its final opening.
-    if (strip == &strips.second) inputs_.defer_writing_on();
-    *strip = inputs_.open();
-    if (!*strip) {
+  const auto open_next = [&] {
+    std::unique_ptr<LASreader> strip = inputs_.open();
+    if (!strip) {
       report("ERROR: could not open lasreader for '%s'\n", inputs_.current_file_name().c_str());
-      return std::nullopt;
     }
+    return strip;
+  };
+  strips.first = open_next();
+  if (!strips.first) return std::nullopt;
+  // Strip 2 writes its points on once strip 1 is read, from its final opening.
+  inputs_.defer_writing_on();
+  std::vector<std::string> second_said;  // By this opening, which a second one may replace.
+  {
+    const MessageRecord opening;
+    strips.second = open_next();
+    second_said = opening.messages();
   }
+  if (!strips.second) return std::nullopt;
   const LASscaleOffset& first = strips.first->header.scale_offset();
   const LASscaleOffset& second = strips.second->header.scale_offset();
   const bool other_offsets = first.offsets() != second.offsets();
@@ -136,7 +155,11 @@ std::optional<Strips> SwathRun::open_on_common_grid() {
   inputs_.options.rescaling.scale_factors = first.scale_factors();
   inputs_.options.rescaling.offsets = first.offsets();
   strips.second.reset();
-  if (can_read_twice(strips.second_name)) strips.second = inputs_.open(strips.second_name);
+  if (can_read_twice(strips.second_name)) {
+    // What the first opening said is not said again.
+    const RepeatsLeftOut repeats(std::move(second_said));
+    strips.second = inputs_.open(strips.second_name);
+  }
   if (!strips.second) {
     report("ERROR: could not reopen lasreader for '%s'\n", strips.second_name.c_str());
     return std::nullopt;
@@ -156,6 +179,10 @@ std::optional<Flightline> SwathRun::draw_samples(LASreader& strip) {
   }
   input_failed_ |= strip.failed();
   strip.close();
+  if (strip.passing_on_failed()) {
+    report_failed_passing_on("first strip", strips_.first_name);
+    return std::nullopt;
+  }
   if (first->used_points == 0) {
     report("ERROR: no input points for first strip '%s'.\n", strips_.first_name.c_str());
     return std::nullopt;
@@ -196,6 +223,10 @@ std::optional<Flightline> SwathRun::gather_overlap(LASreader& strip, SampleRaste
   }
   input_failed_ |= strip.failed();
   strip.close();
+  if (strip.passing_on_failed()) {
+    report_failed_passing_on("second strip", strips_.second_name);
+    return std::nullopt;
+  }
   if (options_.verbose) {
     const double share = neighbors.used_points == 0
                              ? 0.0

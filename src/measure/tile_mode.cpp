@@ -128,6 +128,10 @@ RunEnd TileRun::read_tile(LASreader& tile) {
   }
   input_failed_ |= tile.failed();
   tile.close();
+  if (tile.passing_on_failed()) {
+    report_failed_passing_on("tile", name_);
+    return RunEnd::kFailed;
+  }
   if (flightlines_.size() == 1) {
     report("ERROR: all points of '%s' have point source ID %d. no overlap.\n", name_.c_str(),
            flightlines_[0].id);

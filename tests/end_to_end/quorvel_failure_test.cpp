@@ -340,5 +340,88 @@ TEST(QuorvelFailure, StoringThePointsChangesNoResultAndNoError) {
   }
 }
 
+// The buffered reader would take each strip as the other's neighbour, also when every neighbour
+// name matches nothing; a tile keeps its band.
+TEST(QuorvelFailure, RefusesABufferAroundTwoStripsBeforeReadingThem) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-strips 3 t.las").exit_code, 0);
+  for (const char* options : {"-buffered 20", "-buffered 20 -neighbors none*.las"}) {
+    SCOPED_TRACE(options);
+    const RunResult result =
+        run(std::string("Quorvel -i a.las -i b.las -o r.txt -pipe_on ") + options);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.err,
+                testing::EndsWith("ERROR: '-buffered' cannot be used with two strips: it would add "
+                                  "the points of each strip to the other. use it in tile mode.\n"));
+    EXPECT_THAT(result.err, testing::Not(HasSubstr("LASreaderBuffered")));
+    // Not a point was read: none was piped on.
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists("r.txt"));
+  }
+  const RunResult tile = run("Quorvel -i t.las -buffered 20 -neighbors a.las -o t.txt");
+  EXPECT_EQ(tile.exit_code, 0) << tile.err;
+  EXPECT_THAT(tile.err, HasSubstr("LASreaderBuffered: adding "));
+}
+
+// Thinning renames the result file and reads it back, which a pipe or a device cannot take: the
+// run is refused before it reads a point, and the name stays what it was.
+TEST(QuorvelFailure, ThinsOnlyARegularFile) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && mkfifo fifo").exit_code, 0);
+  std::filesystem::create_symlink("/dev/null", "null.txt");
+  // The standard output is a pipe here, which the exit code of `cat` follows.
+  for (const auto& [output, after] :
+       {std::pair{"fifo", ""}, std::pair{"null.txt", ""}, std::pair{"/dev/null", ""},
+        std::pair{"/dev/stdout", " | cat"}}) {
+    SCOPED_TRACE(output);
+    // A pipe that is opened to be written waits for a reader, as long as the timeout at most.
+    const RunResult result = run(format_text(
+        "timeout 60 Quorvel -i a.las -i b.las -pipe_on -o %s -max_number 5%s", output, after));
+    if (*after == '\0') {
+      EXPECT_EQ(result.exit_code, 1);
+    }
+    EXPECT_EQ(result.err,
+              format_text("ERROR: cannot thin '%s' with '-max_number': it is not a regular file\n",
+                          output));
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"a.las", "b.las", "fifo", "null.txt"}));
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+  // Without thinning a pipe takes the result as it is written; a name of nothing becomes a file.
+  const RunResult piped =
+      run("(timeout 60 cat fifo > piped.txt &) && timeout 60 Quorvel -i a.las -i b.las -o fifo");
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(run("Quorvel -i a.las -i b.las -o new.txt -max_number 5").exit_code, 0);
+  EXPECT_EQ(lines_of(read_text("new.txt")).size(), 3U + 5U);
+}
+
+// Once the points can no longer be passed on, the strip seems to end: the run says so and stops,
+// rather than measuring a part of it, and says nothing of counts or overlap.
+TEST(QuorvelFailure, StopsWhenThePointsCannotBePassedOn) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las && " + kSurvey + "-strips 3 t.las").exit_code, 0);
+  struct Case {
+    const char* command;
+    const char* why;  // The system's words for the failed write.
+    const char* input;
+  };
+  for (const Case& c :
+       {Case{"-i a.las -i b.las -o r.txt > /dev/full", "No space left on device",
+             "first strip 'a.las'"},
+        Case{"-i a.las -i b.las -o r.txt >&-", "Bad file descriptor", "first strip 'a.las'"},
+        Case{"-i a.las -i b.las -o r.txt -stored > /dev/full", "No space left on device",
+             "first strip 'a.las'"},
+        Case{"-i t.las -o r.txt > /dev/full", "No space left on device", "tile 't.las'"}}) {
+    SCOPED_TRACE(c.command);
+    const RunResult result = run(std::string("Quorvel -pipe_on ") + c.command);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err,
+              format_text("ERROR: cannot write to 'stdout' (%s)\n"
+                          "ERROR: the points of %s cannot be passed on. the run stops.\n",
+                          c.why, c.input));
+    EXPECT_FALSE(std::filesystem::exists("r.txt"));
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

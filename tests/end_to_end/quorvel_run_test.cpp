@@ -249,6 +249,75 @@ TEST(QuorvelRun, ShowsTheDetailsOfChosenSamplesAndWritesTheirNeighbours) {
   }
 }
 
+// The neighbour files only illustrate the details: where they cannot be created, the first is
+// named once and the run goes on as without them.
+TEST(QuorvelRun, NamesTheFirstNeighbourFileThatCannotBeCreatedAndGoesOn) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  const std::string command =
+      "Quorvel -i a.las -i b.las -output_start 200 -output_number 12 -o r.txt";
+  const RunResult plain = run(command);
+  ASSERT_EQ(plain.exit_code, 0);
+  const std::string result = read_text("r.txt");
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(run(command + " -oneighbors folder/nb").err, "");
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator("folder")) {
+    written.push_back(entry.path().filename().string());
+  }
+  ASSERT_GT(written.size(), 1U);
+  const std::string first = std::ranges::min(written);
+  write_file("plain.txt", "");
+  for (const char* folder : {"missing", "plain.txt", "missing/deeper"}) {
+    SCOPED_TRACE(folder);
+    const RunResult refused = run(command + " -oneighbors " + folder + "/nb");
+    EXPECT_EQ(refused.exit_code, 0);
+    EXPECT_EQ(refused.err,
+              format_text("WARNING: cannot open output file '%s/%s'.\n", folder, first.c_str()));
+    EXPECT_EQ(refused.out, plain.out);
+    EXPECT_EQ(read_text("r.txt"), result);
+  }
+  EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
+// Strip 2 on another grid is opened a second time, on the grid of strip 1, and that opening would
+// say again what the first said: each message comes once, where the first opening gave it.
+TEST(QuorvelRun, SaysOnceWhatTheSecondStripSaysWhenItIsOpenedAgain) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  LASheader header;
+  header.set_offsets({500'000, 4'000'000, 50});
+  write_las("other.las", read_input("-i b.las").positions, header);
+  write_las("high.las", read_input("-i a.las").positions, header);
+  const uint32_t points = read_file("other.las").get<uint32_t>(107);
+  write_file("other.lax", index_bytes(0, {-1e8, 1e8, -1e8, 1e8}, {{0, points, {{0, points + 9}}}}));
+  // A grid that ends in the fourth value of its 21st row.
+  std::string grid = "ncols 40\nnrows 30\nxllcenter 500010\nyllcenter 4000010\ncellsize 2\n";
+  for (int row = 0; row < 20; ++row) {
+    for (int col = 0; col < 40; ++col) grid += format_text("%.2f ", 100 + 0.1 * col + 0.05 * row);
+    grid += "\n";
+  }
+  write_file("cut.asc", grid + "101 102 103");
+  struct Case {
+    const char* strips;
+    std::string said;  // By the opening of strip 2.
+  };
+  for (const Case& c :
+       {Case{"-i a.las -i other.las",
+             format_text("WARNING: index 'other.lax' is stale: its last interval ends at point %u, "
+                         "but the file has %u points\n",
+                         points + 9, points)},
+        Case{"-i high.las -i cut.asc",
+             "WARNING: end-of-file after 20 of 30 rows and 3 of 40 cols. read 803 points\n"}}) {
+    SCOPED_TRACE(c.strips);
+    const std::string err = run(std::string("Quorvel -v -o r.txt ") + c.strips).err;
+    const size_t said = err.find(c.said);
+    ASSERT_NE(said, std::string::npos) << err;
+    EXPECT_EQ(err.find(c.said, said + 1), std::string::npos) << err;
+    EXPECT_LT(said, err.find("reoffsetting strip 2 with ")) << err;
+  }
+}
+
 TEST(QuorvelRun, EndsWithAnErrorWhenStripsDoNotOverlap) {
   ScratchDirectory scratch;
   std::vector<Triple> first, second;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "support/console.h"
 #include "support/files.h"
 
 namespace quorvel {
@@ -49,6 +52,58 @@ TEST(ResultThinning, KeepsTheOriginalWhenItCannotFinish) {
   write_file("r.txt", "tile: a\n");
   EXPECT_FALSE(thin_result_file("r.txt", 1, 2, "tile: a\ncolumns\n", false));
   EXPECT_EQ(read_text("r.txt_temp"), "tile: a\n");
+}
+
+// A link is followed to the file that is thinned, and stays a link; what is no regular file at the
+// end of the name is neither renamed nor touched.
+TEST(ResultThinning, RenamesOnlyARegularFileAndKeepsALink) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("results");
+  write_file("results/r.txt", "tile: a\ncolumns\n" + numbered_lines(1, 10));
+  std::filesystem::create_symlink("results/r.txt", "near.txt");
+  std::filesystem::create_symlink("near.txt", "far.txt");
+  ASSERT_TRUE(thin_result_file("far.txt", 5, 10, "tile: a\ncolumns\n", false));
+  EXPECT_EQ(read_text("results/r.txt"),
+            "tile: a\ncolumns\nline 2\nline 4\nline 6\nline 8\nline 10\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("far.txt"));
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"far.txt", "near.txt", "results"}));
+
+  ASSERT_EQ(run("mkfifo fifo").exit_code, 0);
+  std::filesystem::create_symlink("/dev/null", "null.txt");
+  for (const char* name : {"fifo", "null.txt", "results", "missing.txt"}) {
+    bool thinned = true;
+    const std::string messages =
+        messages_of([&] { thinned = thin_result_file(name, 1, 2, "tile: a\ncolumns\n", false); });
+    EXPECT_FALSE(thinned) << name;
+    EXPECT_EQ(messages, "ERROR: cannot thin '" + std::string(name) +
+                            "' with '-max_number': it is not a regular file\n");
+  }
+  EXPECT_EQ(scratch.names(),
+            (std::vector<std::string>{"far.txt", "fifo", "near.txt", "null.txt", "results"}));
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+  EXPECT_EQ(std::filesystem::read_symlink("null.txt"), "/dev/null");
+}
+
+// Asked before a run: a name of nothing is fine, as it will be a regular file.
+TEST(ResultThinning, RefusesBeforehandANameThatLeadsToNoRegularFile) {
+  ScratchDirectory scratch;
+  write_file("r.txt", "");
+  std::filesystem::create_symlink("r.txt", "link.txt");
+  std::filesystem::create_symlink("missing.txt", "dangling.txt");
+  std::filesystem::create_symlink("/dev/null", "null.txt");
+  const std::pair<const char*, bool> cases[] = {
+      {"r.txt", true},     {"link.txt", true},   {"dangling.txt", true}, {"new.txt", true},
+      {"null.txt", false}, {"/dev/null", false}, {".", false},
+  };
+  for (const auto& [name, can] : cases) {
+    bool answer = false;
+    const std::string messages = messages_of([&] { answer = can_thin_result_file(name); });
+    EXPECT_EQ(answer, can) << name;
+    EXPECT_EQ(messages, can ? ""
+                            : "ERROR: cannot thin '" + std::string(name) +
+                                  "' with '-max_number': it is not a regular file\n")
+        << name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "lib/platform/message_watch.h"
+
 namespace quorvel {
 
 std::string format_text_list(const char* format, std::va_list arguments) {
@@ -29,7 +31,7 @@ void report(const char* format, ...) {
   va_start(arguments, format);
   const std::string text = format_text_list(format, arguments);
   va_end(arguments);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  if (message_is_printed(text)) std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace quorvel

@@ -15,7 +15,8 @@ std::string format_text(const char* format, ...) QUORVEL_PRINTF(1);
 std::string format_text_list(const char* format, std::va_list arguments);
 
 // printf to the standard error stream, where all errors, warnings and progress lines go. The text
-// is written in one piece, so the lines of concurrent runs do not cut into each other.
+// is written in one piece, so the lines of concurrent runs do not cut into each other. A message
+// watch may keep it back (message_watch.h).
 void report(const char* format, ...) QUORVEL_PRINTF(1);
 
 inline bool contains(std::string_view text, std::string_view part) {

@@ -40,6 +40,9 @@ class LASreader {
 
   // Whether the points ended with an error, which has been printed.
   virtual bool failed() const { return failed_; }
+  // Whether that error was in passing the points on, to an output of their own: the input itself
+  // may hold more than was delivered.
+  virtual bool passing_on_failed() const { return false; }
 
   // Both stay the caller's and must outlive the reading. Null detaches. An area stays as it is.
   virtual void set_filter(LASpointFilter* filter);

@@ -38,7 +38,7 @@ bool WritingReader::read_next_point() {
   point.copy_values_from(inner_->point);
   if (!writer_->write_point(point)) {
     writer_failed_ = true;
-    finish_writing();
+    give_up_writing();
     return false;
   }
   writer_->count_written_point(point);
@@ -53,6 +53,14 @@ bool WritingReader::finish_writing() {
   finished = writer_->close(true).has_value() && finished;
   writer_.reset();
   return finished;
+}
+
+// The failure has been printed. That the points written fall short of the count, and that the
+// header cannot be corrected, both follow from it.
+void WritingReader::give_up_writing() {
+  writer_->expected_points = writer_->points_written;
+  static_cast<void>(writer_->close(false));
+  writer_.reset();
 }
 
 bool WritingReader::failed() const {

@@ -10,7 +10,8 @@ namespace quorvel {
 
 // Passes the points of another reader on unchanged and writes each of them out as LAS too. The
 // header is the other reader's; its filter, transform, area and point source stamp stay with it.
-// Where the output can seek, its header is corrected at the end, as that of any file.
+// Where the output can seek, its header is corrected at the end, as that of any file. A write that
+// fails ends the points, and the output is given up without a word on its counts.
 class WritingReader : public LASreader {
  public:
   // Derived classes finish writing in their own destructor, while the output still exists.
@@ -20,6 +21,7 @@ class WritingReader : public LASreader {
   bool open(std::unique_ptr<LASreader> inner);
 
   bool failed() const override;
+  bool passing_on_failed() const override { return writer_failed_; }
   void set_filter(LASpointFilter* filter) override;
   void set_transform(LASpointTransform* transform) override;
   void set_area(const Area& area) override;
@@ -35,6 +37,8 @@ class WritingReader : public LASreader {
   bool read_next_point() override;
   // Closes the writer with the header's counts corrected; false when it failed.
   bool finish_writing();
+  // Closes the writer of an output that failed.
+  void give_up_writing();
 
   std::unique_ptr<LASreader> inner_;
 
