@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "lib/model/open/buffered_reader.h"
 #include "lib/platform/file.h"
 #include "lib/platform/text.h"
 
@@ -46,9 +47,7 @@ std::vector<Run> plan_tiles(const LASinputOpener& inputs) {
 
 bool check_strips_suit_runs(const LASinputOpener& inputs) {
   if (inputs.options.buffered > 0) {
-    report(
-        "ERROR: '-buffered' cannot be used with two strips: it would add the points of each strip "
-        "to the other. use it in tile mode.\n");
+    report_buffer_around_strips();
     return false;
   }
   return std::ranges::all_of(inputs.options.files.names(), can_read_twice);

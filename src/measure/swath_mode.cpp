@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/model/open/buffered_reader.h"
 #include "lib/model/point/layers.h"
 #include "lib/platform/file.h"
 #include "lib/platform/message_watch.h"
@@ -58,12 +59,8 @@ class SwathRun final : public MeasureRun {
 };
 
 RunEnd SwathRun::run() {
-  // The buffered reader takes the other inputs as the neighbours of each: every strip would
-  // gather the points of the other into its own.
   if (inputs_.options.buffered > 0) {
-    report(
-        "ERROR: '-buffered' cannot be used with two strips: it would add the points of each strip "
-        "to the other. use it in tile mode.\n");
+    report_buffer_around_strips();
     return RunEnd::kFailed;
   }
   std::optional<Strips> strips = open_on_common_grid();

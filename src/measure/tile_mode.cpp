@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "geometry/raster/raster.h"
 #include "lib/model/point/layers.h"
 #include "lib/platform/text.h"
 #include "measure/measure_run.h"
@@ -19,12 +20,6 @@ namespace {
 // A tile holds at most this many flightlines: each has a bit in the mask of a cell.
 constexpr size_t kMostFlightlines = 32;
 constexpr Flightline::RasterNames kRasterNames{"occupancy raster", "neighbor raster"};
-
-// The error of a point that lies in no cell of the grid, in the words of the rasters.
-void report_beyond_the_cells(const LASpointRecord& point) {
-  report("ERROR: point at %g %g lies beyond the 32-bit cell numbers of the raster\n",
-         point.world(kX), point.world(kY));
-}
 
 class TileRun final : public MeasureRun {
  public:
@@ -112,7 +107,7 @@ RunEnd TileRun::read_tile(LASreader& tile) {
     Flightline& line = flightlines_[index];
     const std::optional<Cell> cell = line.samples().cell_of(point);
     if (!cell) {
-      report_beyond_the_cells(point);
+      LASraster::report_beyond_the_cells(point);
       return RunEnd::kFailed;
     }
     // The cell of the point that the flightline gathered before holds the flightline already.

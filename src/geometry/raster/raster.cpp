@@ -49,11 +49,15 @@ bool LASraster::set_operation(std::string_view word) {
   return true;
 }
 
+void LASraster::report_beyond_the_cells(const LASpointRecord& point) {
+  report("ERROR: point at %g %g lies beyond the 32-bit cell numbers of the raster\n",
+         point.world(kX), point.world(kY));
+}
+
 bool LASraster::add_point(const LASpointRecord& point) {
   int32_t col = 0, row = 0;
   if (!cell_of(point, col, row)) {
-    report("ERROR: point at %g %g lies beyond the 32-bit cell numbers of the raster\n",
-           point.world(kX), point.world(kY));
+    report_beyond_the_cells(point);
     return false;
   }
   return add_cell(col, row, point);
@@ -87,8 +91,7 @@ std::optional<uint32_t> LASraster::get_cell(int32_t col, int32_t row, int k) {
 bool LASraster::set_point(const LASpointRecord& point, uint32_t value, int k) {
   int32_t col = 0, row = 0;
   if (!cell_of(point, col, row)) {
-    report("ERROR: point at %g %g lies beyond the 32-bit cell numbers of the raster\n",
-           point.world(kX), point.world(kY));
+    report_beyond_the_cells(point);
     return false;
   }
   return set_cell(col, row, value, k);

@@ -45,7 +45,7 @@ class LASraster {
 
   // The cell of a point is floor(world / step) in x and y. A point whose cell number does not fit
   // 32 bits lies in no cell: it is an error to add or set one, and nothing is found for it.
-  // `cell_of` answers false for such a point.
+  // `cell_of` answers false for such a point, and `report_beyond_the_cells` prints the error.
   bool cell_of(const LASpointRecord& point, int32_t& col, int32_t& row) {
     const LASscaleOffset& scaling = *point.scale_offset;
     const int64_t x =
@@ -57,6 +57,7 @@ class LASraster {
     row = static_cast<int32_t>(y);
     return true;
   }
+  static void report_beyond_the_cells(const LASpointRecord& point);
   bool add_point(const LASpointRecord& point);
   bool add_cell(int32_t col, int32_t row, const LASpointRecord& point);
   // Nothing for an empty cell. `k` picks a component, as the operation says.

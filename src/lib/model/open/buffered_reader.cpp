@@ -7,8 +7,10 @@
 #include "lib/model/open/merged_reader.h"
 #include "lib/model/point/raw_items.h"
 #include "lib/platform/file.h"
+#include "lib/platform/text.h"
 
 namespace quorvel {
+
 namespace {
 
 bool can_be_opened(const std::string& name) {
@@ -50,6 +52,12 @@ std::unique_ptr<LASreader> open_file(const std::string& name, const ReaderSettin
 }
 
 }  // namespace
+
+void report_buffer_around_strips() {
+  report(
+      "ERROR: '-buffered' cannot be used with two strips: it would add the points of each strip "
+      "to the other. use it in tile mode.\n");
+}
 
 bool LASreaderBuffered::add_main_file_name(const std::string& name) {
   if (!can_be_opened(name)) return false;

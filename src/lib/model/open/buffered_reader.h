@@ -9,6 +9,11 @@
 
 namespace quorvel {
 
+// The buffered reader takes the other inputs as the neighbours of its file, which suits a tile
+// among tiles and never two strips: each would gather the points of the other. Both programs
+// refuse a buffer around strips with this message.
+void report_buffer_around_strips();
+
 // Reads one file together with the points of its neighbours that lie in a band around it: opening
 // keeps those points in memory, and reading delivers all points of the file and then them. The
 // header counts and bounds both; its `vlr_lasoriginal` keeps the file's own counts and box.
