@@ -2,12 +2,12 @@
 
 #include <sstream>
 
-#include "lib/options/console.h"
-#include "lib/platform/process.h"
-#include "lib/platform/program.h"
-#include "lib/platform/stopwatch.h"
-#include "lib/platform/text.h"
 #include "manager/child_pool.h"
+#include "options/console.h"
+#include "platform/process.h"
+#include "platform/program.h"
+#include "platform/stopwatch.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {

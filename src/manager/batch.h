@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/options/arguments.h"
+#include "options/arguments.h"
 
 namespace quorvel {
 

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/options/console.h"
-#include "lib/options/option_table.h"
-#include "lib/platform/text.h"
+#include "options/console.h"
+#include "options/option_table.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "lib/model/open/input_opener.h"
-#include "lib/options/arguments.h"
+#include "open/input_opener.h"
+#include "options/arguments.h"
 
 namespace quorvel {
 

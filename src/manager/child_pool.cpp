@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "lib/platform/text.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

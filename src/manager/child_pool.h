@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/platform/file_times.h"
-#include "lib/platform/process.h"
 #include "manager/batch_options.h"
 #include "manager/command.h"
+#include "platform/file_times.h"
+#include "platform/process.h"
 
 namespace quorvel {
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <string_view>
 
-#include "lib/model/open/buffered_reader.h"
-#include "lib/platform/file.h"
-#include "lib/platform/text.h"
+#include "open/buffered_reader.h"
+#include "platform/file.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/model/open/input_opener.h"
+#include "open/input_opener.h"
 
 namespace quorvel {
 

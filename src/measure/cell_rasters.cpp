@@ -1,6 +1,6 @@
 #include "measure/cell_rasters.h"
 
-#include "lib/platform/text.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "geometry/raster/raster.h"
-#include "lib/model/point/point_record.h"
 #include "measure/raw_point.h"
+#include "point/point_record.h"
 
 namespace quorvel {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "lib/model/point/point_record.h"
 #include "measure/cell_rasters.h"
 #include "measure/tlq_accumulator.h"
+#include "point/point_record.h"
 
 namespace quorvel {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "lib/options/option_table.h"
-#include "lib/platform/text.h"
+#include "options/option_table.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {

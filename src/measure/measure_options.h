@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/model/open/input_opener.h"
-#include "lib/options/arguments.h"
+#include "open/input_opener.h"
+#include "options/arguments.h"
 
 namespace quorvel {
 

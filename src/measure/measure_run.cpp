@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "lib/platform/text.h"
 #include "measure/neighbor_phase.h"
 #include "measure/run_messages.h"
 #include "measure/sample_writer.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

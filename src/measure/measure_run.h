@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "geometry/raster/tile_memory.h"
-#include "lib/model/open/input_opener.h"
-#include "lib/model/point/header.h"
-#include "lib/platform/stopwatch.h"
 #include "measure/cell_rasters.h"
 #include "measure/decoded_cells.h"
 #include "measure/flightline.h"
 #include "measure/measure_options.h"
 #include "measure/result_file.h"
+#include "open/input_opener.h"
+#include "platform/stopwatch.h"
+#include "point/header.h"
 
 namespace quorvel {
 

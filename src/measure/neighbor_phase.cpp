@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "lib/model/stream/file_byte_stream.h"
-#include "lib/platform/text.h"
 #include "measure/ring_collectors.h"
+#include "platform/text.h"
+#include "stream/file_byte_stream.h"
 
 namespace quorvel {
 namespace {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "geometry/triangulation/triangulation.h"
-#include "lib/model/point/scale_offset.h"
 #include "measure/cell_block.h"
 #include "measure/decoded_cells.h"
 #include "measure/measure_options.h"
@@ -15,6 +14,7 @@
 #include "measure/plane_fit.h"
 #include "measure/result_file.h"
 #include "measure/tlq_accumulator.h"
+#include "point/scale_offset.h"
 
 namespace quorvel {
 

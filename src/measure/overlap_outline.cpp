@@ -2,7 +2,7 @@
 
 #include "geometry/outline/line_output_opener.h"
 #include "geometry/raster/raster_boundary.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

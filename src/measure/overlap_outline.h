@@ -3,8 +3,8 @@
 #include <string>
 
 #include "geometry/raster/raster.h"
-#include "lib/platform/stopwatch.h"
 #include "measure/measure_options.h"
+#include "platform/stopwatch.h"
 
 namespace quorvel {
 

@@ -1,13 +1,13 @@
 #include "measure/quorvel.h"
 
-#include "lib/model/open/input_opener.h"
-#include "lib/options/console.h"
-#include "lib/platform/program.h"
-#include "lib/platform/text.h"
 #include "measure/measure_options.h"
 #include "measure/result_thinning.h"
 #include "measure/swath_mode.h"
 #include "measure/tile_mode.h"
+#include "open/input_opener.h"
+#include "options/console.h"
+#include "platform/program.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {

@@ -1,8 +1,8 @@
 #include "measure/result_file.h"
 
-#include "lib/platform/text.h"
 #include "measure/number_text.h"
 #include "measure/result_thinning.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/model/point/scale_offset.h"
-#include "lib/model/stream/file_byte_stream.h"
 #include "measure/measure_options.h"
 #include "measure/plane_fit.h"
 #include "measure/raw_point.h"
+#include "point/scale_offset.h"
+#include "stream/file_byte_stream.h"
 
 namespace quorvel {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <system_error>
 
-#include "lib/model/stream/file_byte_stream.h"
-#include "lib/platform/file.h"
-#include "lib/platform/stopwatch.h"
-#include "lib/platform/text.h"
+#include "platform/file.h"
+#include "platform/stopwatch.h"
+#include "platform/text.h"
+#include "stream/file_byte_stream.h"
 
 namespace quorvel {
 namespace {

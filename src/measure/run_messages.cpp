@@ -1,6 +1,6 @@
 #include "measure/run_messages.h"
 
-#include "lib/platform/text.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 #include "measure/sample_writer.h"
 
-#include "lib/model/open/output_opener.h"
-#include "lib/platform/text.h"
+#include "open/output_opener.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {

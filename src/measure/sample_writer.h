@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "lib/model/io/writer.h"
-#include "lib/model/point/header.h"
+#include "io/writer.h"
 #include "measure/raw_point.h"
+#include "point/header.h"
 
 namespace quorvel {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "lib/model/open/buffered_reader.h"
-#include "lib/model/point/layers.h"
-#include "lib/platform/file.h"
-#include "lib/platform/message_watch.h"
-#include "lib/platform/text.h"
 #include "measure/measure_run.h"
 #include "measure/overlap_outline.h"
 #include "measure/run_messages.h"
 #include "measure/sample_writer.h"
+#include "open/buffered_reader.h"
+#include "platform/file.h"
+#include "platform/message_watch.h"
+#include "platform/text.h"
+#include "point/layers.h"
 
 namespace quorvel {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "geometry/raster/raster.h"
-#include "lib/model/point/layers.h"
-#include "lib/platform/text.h"
 #include "measure/measure_run.h"
 #include "measure/run_messages.h"
 #include "measure/sample_writer.h"
+#include "platform/text.h"
+#include "point/layers.h"
 
 namespace quorvel {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lib/model/open/input_opener.h"
 #include "measure/measure_options.h"
 #include "measure/run_end.h"
+#include "open/input_opener.h"
 
 namespace quorvel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "lib/model/stream/byte_order.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
+#include "stream/byte_order.h"
 
 namespace quorvel {
 namespace {

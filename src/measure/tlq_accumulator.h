@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/model/stream/byte_order.h"
 #include "measure/raw_point.h"
+#include "stream/byte_order.h"
 
 namespace quorvel {
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "lib/platform/text.h"
+#include "platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 

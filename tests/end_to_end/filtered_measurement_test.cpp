@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/platform/text.h"
+#include "platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"

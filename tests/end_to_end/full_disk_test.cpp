@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/platform/text.h"
+#include "platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 

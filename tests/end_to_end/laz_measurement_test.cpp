@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lib/model/las/las_reader.h"
-#include "lib/platform/text.h"
+#include "las/las_reader.h"
+#include "platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"

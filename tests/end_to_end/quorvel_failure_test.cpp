@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "lib/model/open/output_opener.h"
-#include "lib/platform/text.h"
+#include "open/output_opener.h"
+#include "platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"

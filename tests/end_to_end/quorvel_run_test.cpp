@@ -8,8 +8,8 @@
 #include <map>
 #include <sstream>
 
-#include "lib/model/index/index_bytes.h"
-#include "lib/platform/text.h"
+#include "index/index_bytes.h"
+#include "platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"

@@ -5,9 +5,9 @@
 #include <csignal>
 #include <filesystem>
 
-#include "lib/model/stream/file_byte_stream.h"
-#include "lib/platform/process.h"
-#include "lib/platform/text.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "stream/file_byte_stream.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/points.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "lib/model/point/random.h"
 #include "measure/swath_mode.h"
 #include "measure/tile_mode.h"
+#include "point/random.h"
 #include "support/console.h"
 #include "support/files.h"
 

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/model/open/input_opener.h"
+#include "open/input_opener.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lib/platform/process.h"
-#include "lib/platform/text.h"
+#include "platform/process.h"
+#include "platform/text.h"
 #include "support/files.h"
 
 namespace quorvel {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/model/stream/byte_order.h"
+#include "stream/byte_order.h"
 
 namespace quorvel {
 

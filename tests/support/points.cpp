@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "lib/model/open/input_opener.h"
+#include "open/input_opener.h"
 #include "support/console.h"
 #include "support/files.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/model/io/reader.h"
-#include "lib/model/las/las_writer.h"
+#include "io/reader.h"
+#include "las/las_writer.h"
 
 namespace quorvel {
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "lib/model/las/las_reader.h"
-#include "lib/model/las/las_writer.h"
-#include "lib/platform/stopwatch.h"
-#include "lib/platform/text.h"
+#include "las/las_reader.h"
+#include "las/las_writer.h"
+#include "platform/stopwatch.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "lib/model/point/rounding.h"
+#include "point/rounding.h"
 
 namespace quorvel {
 namespace {

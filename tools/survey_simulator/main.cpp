@@ -3,9 +3,9 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/options/arguments.h"
-#include "lib/platform/program.h"
-#include "lib/platform/text.h"
+#include "options/arguments.h"
+#include "platform/program.h"
+#include "platform/text.h"
 #include "survey_simulator/survey.h"
 
 namespace quorvel {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "lib/model/point/rounding.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
+#include "point/rounding.h"
 
 namespace quorvel {
 namespace {

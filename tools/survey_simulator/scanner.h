@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/model/io/writer.h"
+#include "io/writer.h"
 #include "survey_simulator/landscape.h"
 #include "survey_simulator/survey.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <utility>
 
-#include "lib/model/open/output_opener.h"
-#include "lib/model/point/quenza_setup.h"
-#include "lib/platform/text.h"
+#include "open/output_opener.h"
+#include "platform/text.h"
+#include "point/quenza_setup.h"
 #include "survey_simulator/scanner.h"
 
 namespace quorvel {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "lib/model/stream/file_byte_stream.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
+#include "stream/file_byte_stream.h"
 
 namespace quorvel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/model/stream/byte_stream_out.h"
+#include "stream/byte_stream_out.h"
 
 namespace quorvel {
 

@@ -6,8 +6,8 @@
 #include "geometry/outline/shp_writer.h"
 #include "geometry/outline/txt_writer.h"
 #include "geometry/outline/wkt_writer.h"
-#include "lib/model/stream/file_byte_stream.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
+#include "stream/file_byte_stream.h"
 
 namespace quorvel {
 

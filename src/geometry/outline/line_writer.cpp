@@ -1,6 +1,6 @@
 #include "geometry/outline/line_writer.h"
 
-#include "lib/model/stream/file_byte_stream.h"
+#include "stream/file_byte_stream.h"
 
 namespace quorvel {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/model/stream/byte_stream_out.h"
+#include "stream/byte_stream_out.h"
 
 namespace quorvel {
 

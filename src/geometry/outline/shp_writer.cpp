@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "lib/model/stream/byte_stream_out.h"
-#include "lib/model/stream/file_byte_stream.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
+#include "stream/byte_stream_out.h"
+#include "stream/file_byte_stream.h"
 
 namespace quorvel {
 

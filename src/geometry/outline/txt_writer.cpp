@@ -1,6 +1,6 @@
 #include "geometry/outline/txt_writer.h"
 
-#include "lib/platform/text.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

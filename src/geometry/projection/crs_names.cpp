@@ -1,8 +1,8 @@
 #include "geometry/projection/crs_names.h"
 
-#include "lib/options/arguments.h"
-#include "lib/platform/file_names.h"
-#include "lib/platform/process.h"
+#include "options/arguments.h"
+#include "platform/file_names.h"
+#include "platform/process.h"
 
 namespace quorvel {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/model/stream/file_byte_stream.h"
+#include "stream/file_byte_stream.h"
 
 // The names of coordinate reference systems, from tables that a user may put into the folder
 // tovr/geo beside a program. Each line begins with an EPSG code, a comma and the name.

@@ -5,7 +5,7 @@
 
 #include "geometry/projection/crs_names.h"
 #include "geometry/projection/datum_text.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "lib/model/point/rounding.h"
+#include "point/rounding.h"
 
 namespace quorvel {
 

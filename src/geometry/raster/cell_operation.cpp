@@ -4,9 +4,9 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "lib/model/point/random.h"
-#include "lib/model/point/rounding.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
+#include "point/random.h"
+#include "point/rounding.h"
 
 namespace quorvel {
 

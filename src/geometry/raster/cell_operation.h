@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/model/point/point_record.h"
+#include "point/point_record.h"
 
 namespace quorvel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "lib/platform/text.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

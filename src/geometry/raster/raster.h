@@ -9,7 +9,7 @@
 #include "geometry/raster/cell_axis.h"
 #include "geometry/raster/cell_operation.h"
 #include "geometry/raster/tile_store.h"
-#include "lib/model/point/point_record.h"
+#include "point/point_record.h"
 
 namespace quorvel {
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <climits>
 
-#include "lib/platform/text.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "lib/platform/process.h"
-#include "lib/platform/text.h"
+#include "platform/process.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

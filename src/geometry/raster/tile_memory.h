@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "lib/platform/file.h"
+#include "platform/file.h"
 
 namespace quorvel {
 

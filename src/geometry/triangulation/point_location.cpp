@@ -3,7 +3,7 @@
 
 #include "geometry/triangulation/segment.h"
 #include "geometry/triangulation/triangulation.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
 
 namespace quorvel {
 

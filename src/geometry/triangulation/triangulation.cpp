@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "geometry/triangulation/segment.h"
-#include "lib/model/point/random.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
+#include "point/random.h"
 
 namespace quorvel {
 namespace {

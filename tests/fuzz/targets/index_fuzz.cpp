@@ -1,7 +1,7 @@
 #include <optional>
 
-#include "lib/model/index/spatial_index.h"
-#include "lib/model/stream/byte_stream_in.h"
+#include "index/spatial_index.h"
+#include "stream/byte_stream_in.h"
 #include "targets/fuzz_targets.h"
 
 namespace quorvel {

@@ -2,11 +2,11 @@
 #include <memory>
 #include <string>
 
-#include "lib/model/point/point_record.h"
-#include "lib/model/point/quenza_setup.h"
-#include "lib/model/point/raw_items.h"
-#include "lib/options/filter/point_filter.h"
-#include "lib/options/transform/point_transform.h"
+#include "options/filter/point_filter.h"
+#include "options/transform/point_transform.h"
+#include "point/point_record.h"
+#include "point/quenza_setup.h"
+#include "point/raw_items.h"
 #include "targets/fuzz_targets.h"
 
 namespace quorvel {

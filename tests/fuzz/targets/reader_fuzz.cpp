@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "lib/model/las/las_reader.h"
-#include "lib/model/open/reader_kind.h"
-#include "lib/model/stream/byte_stream_in.h"
+#include "las/las_reader.h"
+#include "open/reader_kind.h"
+#include "stream/byte_stream_in.h"
 #include "targets/fuzz_targets.h"
 
 namespace quorvel {

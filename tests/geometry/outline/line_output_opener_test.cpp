@@ -7,7 +7,7 @@
 #include "geometry/outline/shp_writer.h"
 #include "geometry/outline/txt_writer.h"
 #include "geometry/outline/wkt_writer.h"
-#include "lib/platform/text.h"
+#include "platform/text.h"
 #include "support/console.h"
 #include "support/files.h"
 

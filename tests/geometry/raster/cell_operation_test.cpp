@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "geometry/raster/raster.h"
-#include "lib/model/point/random.h"
+#include "point/random.h"
 
 namespace quorvel {
 namespace {

@@ -8,9 +8,9 @@
 #include <tuple>
 #include <utility>
 
-#include "lib/model/point/random.h"
-#include "lib/platform/process.h"
-#include "lib/platform/text.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "point/random.h"
 #include "support/console.h"
 #include "support/files.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <set>
 
-#include "lib/model/point/random.h"
+#include "point/random.h"
 #include "support/console.h"
 
 namespace quorvel {

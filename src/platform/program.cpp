@@ -1,0 +1,57 @@
+#include "platform/program.h"
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+// The en dash that word processors make of a leading '-': the byte of Windows-1252, and the three
+// bytes of UTF-8 in which a terminal here passes one that was typed or pasted.
+constexpr std::string_view kEnDashes[] = {"\x96", "\xE2\x80\x93"};
+
+// Gives an argument that begins with an en dash its '-' back; the rest of the argument stays.
+void restore_leading_dash(std::string& argument) {
+  for (const std::string_view dash : kEnDashes) {
+    if (argument.starts_with(dash)) {
+      argument.replace(0, dash.size(), "-");
+      return;
+    }
+  }
+}
+
+int out_of_memory() {
+  std::fputs("ERROR: out of memory\n", stderr);
+  return kExitFailure;
+}
+
+// What a program printed on the standard output must have reached it, or the run failed. So must
+// its messages, such as the commands of a dry run; where they are lost, only the exit code tells.
+int after_standard_output(int exit_code) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("ERROR: cannot write to the standard output\n", stderr);
+    return kExitFailure;
+  }
+  return std::ferror(stderr) == 0 ? exit_code : kExitFailure;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, Program program) {
+  try {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+      restore_leading_dash(arguments.emplace_back(argv[i]));
+    }
+    return after_standard_output(program(argc > 0 ? argv[0] : "", std::move(arguments)));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
+  } catch (const std::length_error&) {
+    return out_of_memory();
+  }
+}
+
+}  // namespace quorvel
