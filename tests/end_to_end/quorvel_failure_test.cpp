@@ -264,6 +264,7 @@ TEST(QuorvelFailure, AStrayPointChangesNothing) {
   EXPECT_EQ(plain, stray);
 }
 
+// Two strips, and a tile, of which one point lies where a cell number needs more than 32 bits.
 TEST(QuorvelFailure, RefusesACellBeyondThirtyTwoBits) {
   ScratchDirectory scratch;
   LASheader header;
@@ -272,22 +273,12 @@ TEST(QuorvelFailure, RefusesACellBeyondThirtyTwoBits) {
   for (int i = 0; i < 50; ++i) positions.push_back({i * 1000.0, 0, 1});
   positions.push_back({1.5e12, 0, 1});
   write_las("a.las", positions, header);
-  const RunResult result = run("Quorvel -i a.las -i a.las");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.err, HasSubstr("32-bit cell numbers"));
-}
-
-TEST(QuorvelFailure, ATileNamesThePointBeyondThirtyTwoBitCells) {
-  ScratchDirectory scratch;
-  LASheader header;
-  header.set_scale_factors({1000, 1000, 0.01});
-  std::vector<Triple> positions;
-  for (int i = 0; i < 50; ++i) positions.push_back({i * 1000.0, 0, 1});
-  positions.push_back({1.5e12, 0, 1});
-  write_las("tile.las", positions, header);
-  const RunResult result = run("Quorvel -i tile.las");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err,
+  const RunResult strips = run("Quorvel -i a.las -i a.las");
+  EXPECT_EQ(strips.exit_code, 1);
+  EXPECT_THAT(strips.err, HasSubstr("32-bit cell numbers"));
+  const RunResult tile = run("Quorvel -i a.las");
+  EXPECT_EQ(tile.exit_code, 1);
+  EXPECT_EQ(tile.err,
             "ERROR: point at 1.5e+12 0 lies beyond the 32-bit cell numbers of the raster\n");
 }
 
