@@ -86,8 +86,8 @@ bool NeighborPhase::select_neighbors(const Sample& sample, const LASscaleOffset&
   size_t count = block_.points.size();
   const bool nearest = options_.neighbor_mode == NeighborMode::kNearest;
   const size_t most = nearest ? options_.nearest : neighbors_max_;
-  // A ring mode keeps the nearest `most` of more points than that, however high the minimum, so
-  // only the points that it keeps can be too few.
+  // In a ring mode, a sample with more points than the maximum keeps the nearest of them and is
+  // never too few, even where the minimum lies above the maximum.
   const bool too_few = count < neighbors_min_ && (nearest || count <= most);
   if (too_few) {
     ++skipped_.few;
