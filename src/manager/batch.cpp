@@ -27,14 +27,14 @@ std::optional<std::vector<Run>> plan(const BatchOptions& options, LASinputOpener
     print_batch_usage();
     return std::nullopt;
   }
-  // A name without wildcards is a file that the batch was meant to measure.
-  if (!check_every_name_found(inputs.options.files, true)) return std::nullopt;
-  if (options.tiles) return plan_tiles(inputs);
-  if (inputs.file_name_count() < 2) {
+  if (!options.tiles && inputs.file_name_count() < 2) {
     report("ERROR: fewer than 2 files specified\n");
     print_batch_usage();
     return std::nullopt;
   }
+  // A name without wildcards is a file that the batch was meant to measure.
+  if (!check_every_name_found(inputs.options.files, true)) return std::nullopt;
+  if (options.tiles) return plan_tiles(inputs);
   if (!check_strips_suit_runs(inputs)) return std::nullopt;
   std::optional<std::vector<Run>> runs = plan_swaths(inputs);
   if (!runs) {
