@@ -8,6 +8,7 @@
 #include "open/input_opener.h"
 #include "options/console.h"
 #include "platform/program.h"
+#include "platform/stop_request.h"
 #include "platform/text.h"
 
 namespace quorvel {
@@ -86,7 +87,8 @@ int run_quorvel(const std::string& invocation_name, Arguments arguments) {
   }
   const RunEnd end = files == 2 ? measure_swaths(options, inputs) : measure_tile(options, inputs);
   if (end == RunEnd::kCompleted) return kExitSuccess;
-  return fail(end == RunEnd::kFailedWithUsage, options.wait_on_error);
+  // A run that a stop signal ended does not wait for the console either.
+  return fail(end == RunEnd::kFailedWithUsage, options.wait_on_error && !StopRequest::arrived());
 }
 
 }  // namespace quorvel

@@ -48,6 +48,8 @@ class ResultFile {
   ResultFile& operator=(ResultFile&&) = default;
 
   bool is_open() const { return file_ != nullptr; }
+  // Whether the name will hold the file only once it is closed: it is a regular file or none.
+  bool is_pending() const { return file_ && pending_->is_pending(); }
 
   // `scaling` is that of the sample's raw coordinates.
   void write_check_point(const RawPoint& sample, const LASscaleOffset& scaling,

@@ -49,6 +49,9 @@ TEST(WholeResult, AStoppedRunLeavesTheResultAsItWas) {
       } while (!line.starts_with("evaluating sample "));
 
       measure.send_signal(signal);
+      // The details are read to their end, as a terminal would take them.
+      while (details.read_line(line)) {
+      }
       const ExitStatus status = measure.wait();
       EXPECT_TRUE(status.killed) << status.describe();
       EXPECT_EQ(status.number, signal);
