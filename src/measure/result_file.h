@@ -66,7 +66,7 @@ class ResultFile {
   ResultLayout layout_;
   std::optional<PendingFile> pending_;
   std::unique_ptr<FileByteStreamOut> file_;  // Writes `pending_`.
-  std::string line_;  // Reused from line to line.
+  std::string line_;                         // Reused from line to line.
 };
 
 }  // namespace quorvel

@@ -23,8 +23,7 @@ bool copy_kept_lines(ByteStreamIn& in, ByteStreamOut& out, const std::string& na
   for (size_t begin = 0; begin < header.size(); ++number) {
     const size_t end = std::min(header.find('\n', begin), header.size() - 1) + 1;
     if (!in.read_line(line)) {
-      report("ERROR: cannot read header line %d of output file '%s'.\n", number + 1,
-             name.c_str());
+      report("ERROR: cannot read header line %d of output file '%s'.\n", number + 1, name.c_str());
       return false;
     }
     if (!out.write_text(header.substr(begin, end - begin))) {

@@ -196,8 +196,7 @@ std::optional<PendingFile> PendingFile::create(const std::string& name) {
 #endif
     for (int attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
       std::string temporary = temporary_name(*target, attempt);
-      const int named =
-          ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      const int named = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (named >= 0) {
         keep_permissions(named);
         return PendingFile(File(named, name, File::Ownership::kOwned, true), *target,
@@ -256,7 +255,8 @@ bool file_exists(const std::string& name) {
 }
 
 bool same_file(const std::string& first, const std::string& second) {
-  struct stat one {}, other {};
+  struct stat one {
+  }, other{};
   return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
          one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }

@@ -94,7 +94,8 @@ class PendingFile {
   bool is_pending() const { return !target_.empty(); }
 
   // Gives the file its name once all that was written has reached the system, and closes it.
-  // False, with the reason in `system_error_text`, when it cannot; the name then keeps what it held.
+  // False, with the reason in `system_error_text`, when it cannot; the name then keeps what it
+  // held.
   bool publish();
 
  private:

@@ -5,10 +5,11 @@ namespace quorvel {
 // While it lives, SIGINT, SIGTERM and SIGHUP, by which a terminal, `kill`, a batch or a job
 // scheduler asks a program to stop, no longer end the process at once: the first is recorded, so
 // that the work under way can stop where it stands and the program end through its `main`, whose
-// objects then clean up after themselves. A call to the system that waits when one arrives gives
-// up, so that a write into a pipe nobody reads does not hold the stop back. A second signal ends the
-// process at once. A signal that the process was started with ignored stays ignored. One at a
-// time; not for a program that waits for its children, which has StopSignals.
+// objects then clean up after themselves. A call to the system that waits when one arrives is not
+// restarted: a write of the standard streams into a pipe that nobody reads gives up, rather than
+// hold the stop back. A second signal ends the process at once. A signal that the process was
+// started with ignored stays ignored. One at a time; not for a program that waits for its children,
+// which has StopSignals.
 class StopRequest {
  public:
   StopRequest();

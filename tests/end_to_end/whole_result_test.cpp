@@ -35,9 +35,8 @@ TEST(WholeResult, AStoppedRunLeavesTheResultAsItWas) {
       if (previous) write_file("r.txt", "previous result\n");
       const std::vector<std::string> names_before = scratch.names();
       const std::vector<std::string> arguments{
-          "Quorvel", "-i",           "a.las",         "-i",    "b.las", "-step",
-          "1",       "-output_start", "20000",        "-output_number", "100000",
-          "-o",      "r.txt"};
+          "Quorvel",       "-i",    "a.las",          "-i",     "b.las", "-step", "1",
+          "-output_start", "20000", "-output_number", "100000", "-o",    "r.txt"};
       File::Pipe pipe = File::create_pipe().value();
       ChildProcess measure =
           ChildProcess::start(QUORVEL_MEASURE, arguments, nullptr, &pipe.write_end).value();

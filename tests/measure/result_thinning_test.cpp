@@ -52,9 +52,8 @@ TEST(ResultThinning, KeepsAHeaderOfAnyLinesAsItWasWritten) {
 TEST(ResultThinning, KeepsTheOriginalWhenItCannotFinish) {
   ScratchDirectory scratch;
   write_file("r.txt", "tile: a\n");
-  EXPECT_EQ(messages_of([] {
-              EXPECT_FALSE(thin_result_file("r.txt", 1, 2, "tile: a\ncolumns\n", false));
-            }),
+  EXPECT_EQ(messages_of(
+                [] { EXPECT_FALSE(thin_result_file("r.txt", 1, 2, "tile: a\ncolumns\n", false)); }),
             "ERROR: cannot read header line 2 of output file 'r.txt'.\n");
   EXPECT_EQ(read_text("r.txt"), "tile: a\n");
   EXPECT_EQ(scratch.names(), std::vector<std::string>{"r.txt"});

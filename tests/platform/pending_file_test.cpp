@@ -34,7 +34,7 @@ void write_through(const PendingFile& pending, const std::string& text) {
 TEST(PendingFile, ReplacesWhatTheNameLeadsToOnlyWhenPublished) {
   struct Case {
     const char* name;
-    const char* file;  // Where the name leads.
+    const char* file;    // Where the name leads.
     const char* before;  // Null for no file.
   };
   const Case cases[] = {
@@ -48,8 +48,8 @@ TEST(PendingFile, ReplacesWhatTheNameLeadsToOnlyWhenPublished) {
     fs::create_directory("results");
     if (c.before) write_file(c.file, c.before);
     if (fs::exists("results/r.txt")) {
-      fs::permissions("results/r.txt", fs::perms::owner_read | fs::perms::owner_write |
-                                           fs::perms::group_read);
+      fs::permissions("results/r.txt",
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
       fs::create_symlink("results/r.txt", "near.txt");
       fs::create_symlink("near.txt", "far.txt");
     }
@@ -120,9 +120,12 @@ TEST(Files, SameFileFollowsLinksAndKnowsHardLinks) {
   fs::create_hard_link("a.las", "hard.las");
   fs::create_symlink("missing.las", "dangling.las");
   const std::tuple<const char*, const char*, bool> cases[] = {
-      {"a.las", "a.las", true},           {"a.las", "./a.las", true},
-      {"link.las", "a.las", true},        {"hard.las", "link.las", true},
-      {"a.las", "copy.las", false},       {"missing.las", "missing.las", false},
+      {"a.las", "a.las", true},
+      {"a.las", "./a.las", true},
+      {"link.las", "a.las", true},
+      {"hard.las", "link.las", true},
+      {"a.las", "copy.las", false},
+      {"missing.las", "missing.las", false},
       {"dangling.las", "missing.las", false},
   };
   for (const auto& [first, second, same] : cases) {
