@@ -41,7 +41,11 @@ std::optional<std::string> name_behind_links(std::string name) {
     if (length < 0 || static_cast<size_t>(length) == target.size()) return std::nullopt;
     target.resize(static_cast<size_t>(length));
     if (target.starts_with("/proc/")) return std::nullopt;
-    name = target.starts_with('/') ? target : directory_part(name) + target;
+    if (target.starts_with('/')) {
+      name = std::move(target);
+    } else {
+      name = directory_part(name).append(target);
+    }
   }
   return std::nullopt;
 }
