@@ -11,8 +11,6 @@ constexpr std::array kStopSignals{SIGINT, SIGTERM, SIGHUP};
 // The first stop signal that arrived while a StopRequest lived; 0 for none.
 volatile std::sig_atomic_t stop_requested = 0;
 
-std::array<struct sigaction, kStopSignals.size()> actions_before{};
-
 extern "C" void record_stop(int signal) {
   if (stop_requested == 0) {
     stop_requested = signal;
@@ -24,21 +22,26 @@ extern "C" void record_stop(int signal) {
 
 }  // namespace
 
-StopRequest::StopRequest() {
+struct StopRequest::Previous {
+  std::array<struct sigaction, kStopSignals.size()> actions{};
+};
+
+StopRequest::StopRequest() : previous_(std::make_unique<Previous>()) {
   struct sigaction record {};
   record.sa_handler = record_stop;
   // No SA_RESTART: a call that waits returns, and the work looks for the request.
   record.sa_flags = 0;
   sigemptyset(&record.sa_mask);
   for (size_t i = 0; i < kStopSignals.size(); ++i) {
-    ::sigaction(kStopSignals[i], nullptr, &actions_before[i]);
-    if (actions_before[i].sa_handler != SIG_IGN) ::sigaction(kStopSignals[i], &record, nullptr);
+    struct sigaction& before = previous_->actions[i];
+    ::sigaction(kStopSignals[i], nullptr, &before);
+    if (before.sa_handler != SIG_IGN) ::sigaction(kStopSignals[i], &record, nullptr);
   }
 }
 
 StopRequest::~StopRequest() {
   for (size_t i = 0; i < kStopSignals.size(); ++i) {
-    ::sigaction(kStopSignals[i], &actions_before[i], nullptr);
+    ::sigaction(kStopSignals[i], &previous_->actions[i], nullptr);
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace quorvel {
 
 // While it lives, SIGINT, SIGTERM and SIGHUP, by which a terminal, `kill`, a batch or a job
@@ -20,6 +22,10 @@ class StopRequest {
 
   // Whether a stop signal arrived while one lived.
   static bool arrived();
+
+ private:
+  struct Previous;  // What the signals did before.
+  std::unique_ptr<Previous> previous_;
 };
 
 // Where a stop signal arrived while a StopRequest lived, ends the process by that signal, as the
