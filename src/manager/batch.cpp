@@ -27,12 +27,14 @@ std::optional<std::vector<Run>> plan(const BatchOptions& options, LASinputOpener
     print_batch_usage();
     return std::nullopt;
   }
-  if (options.tiles) return plan_tiles(inputs);
-  if (inputs.file_name_count() < 2) {
+  if (!options.tiles && inputs.file_name_count() < 2) {
     report("ERROR: fewer than 2 files specified\n");
     print_batch_usage();
     return std::nullopt;
   }
+  // A name without wildcards is a file that the batch was meant to measure.
+  if (!check_every_name_found(inputs.options.files, true)) return std::nullopt;
+  if (options.tiles) return plan_tiles(inputs);
   if (!check_strips_suit_runs(inputs)) return std::nullopt;
   std::optional<std::vector<Run>> runs = plan_swaths(inputs);
   if (!runs) {
@@ -77,7 +79,10 @@ struct BatchEnd {
 BatchEnd run_batch(const BatchOptions& options, LASinputOpener& inputs) {
   const Stopwatch stopwatch;
   const std::optional<std::vector<Run>> runs = plan(options, inputs);
-  if (!runs || !check_outputs_are_distinct(*runs, options.pass_through)) return {};
+  if (!runs || !check_results_are_no_inputs(*runs, inputs) ||
+      !check_outputs_are_distinct(*runs, options.pass_through)) {
+    return {};
+  }
   const Dispatched dispatched = dispatch(*runs, common_tail(options, inputs), options);
   if (dispatched.stop_signal != 0) {
     report("ERROR: stopped by signal %d before the batch was done\n", dispatched.stop_signal);

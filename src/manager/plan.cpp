@@ -67,6 +67,18 @@ std::optional<std::vector<Run>> plan_swaths(LASinputOpener& inputs) {
   return runs;
 }
 
+bool check_results_are_no_inputs(std::span<const Run> runs, const LASinputOpener& inputs) {
+  for (const Run& run : runs) {
+    for (const std::string& input : inputs.options.files.names()) {
+      if (!same_file(run.output, input)) continue;
+      report("ERROR: output '%s' is the same file as input '%s'\n", run.output.c_str(),
+             input.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool check_outputs_are_distinct(std::span<const Run> runs, const Arguments& pass_through) {
   const auto shared = std::ranges::find_first_of(pass_through, kOutputOptions);
   if (runs.size() > 1 && shared != pass_through.end()) {

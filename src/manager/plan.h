@@ -26,6 +26,11 @@ bool check_strips_suit_runs(const LASinputOpener& inputs);
 // A run for each pair of inputs whose bounding boxes overlap or touch. Nothing after an error.
 std::optional<std::vector<Run>> plan_swaths(LASinputOpener& inputs);
 
+// False after an error that names both: a run's result would be the same file as an input of the
+// batch, whatever names or links lead to it. Such a result would write over a strip or a tile that
+// this run or a later one reads.
+bool check_results_are_no_inputs(std::span<const Run> runs, const LASinputOpener& inputs);
+
 // False after an error: two runs would write the same file, by their own output names or by an
 // option that they all get.
 bool check_outputs_are_distinct(std::span<const Run> runs, const Arguments& pass_through);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "measure/neighbor_phase.h"
 #include "measure/run_messages.h"
 #include "measure/sample_writer.h"
+#include "platform/stop_request.h"
 #include "platform/text.h"
 
 namespace quorvel {
@@ -55,9 +57,15 @@ bool MeasureRun::write_samples(const LASheader& header) {
 
 bool MeasureRun::measure_samples(ResultLayout layout, const LASscaleOffset& scaling,
                                  size_t decoded_points) {
+  // A stop signal while the result is written ends the run through `main`, which leaves the name
+  // of the result as it was; outside this phase the signal ends the process as usual, as nothing
+  // of the result is on the disk then.
+  std::optional<StopRequest> stop;
   ResultFile result_file = ResultFile::open(options_, std::move(layout));
+  if (result_file.is_pending()) stop.emplace();
   NeighborPhase phase(options_, result_file, decoded_points);
   for_each_cell([&](Cell cell, FlightlineMask flightlines) {
+    if (stop && StopRequest::arrived()) return;
     for_each_flightline(flightlines, [&](size_t i) {
       Flightline& sampled = flightlines_[i];
       if (!sampled.gives_samples()) return;
@@ -73,6 +81,7 @@ bool MeasureRun::measure_samples(ResultLayout layout, const LASscaleOffset& scal
       });
     });
   });
+  if (stop && StopRequest::arrived()) return false;
   phase.print_summary(lap());
   samples_measured_ = phase.samples();
   return result_file.close(phase.check_points()) && !phase.failed();

@@ -21,7 +21,8 @@ constexpr size_t kSpareTinPoints = 50;
 const char* ring_name(NeighborMode mode) { return is_two_ring(mode) ? "two" : "one"; }
 
 // What is said of a sample that a plane test refused, by the test. Each text takes the test's
-// threshold last, which the first does not print.
+// threshold last, which the first does not print. The summary of the first test says "because
+// because": that is the line as users and their scripts know it, so it stays word for word.
 struct PlaneSkip {
   const char* sample_warning;
   const char* summary_warning;
@@ -85,7 +86,10 @@ bool NeighborPhase::select_neighbors(const Sample& sample, const LASscaleOffset&
   size_t count = block_.points.size();
   const bool nearest = options_.neighbor_mode == NeighborMode::kNearest;
   const size_t most = nearest ? options_.nearest : neighbors_max_;
-  if (count < neighbors_min_ && !(!nearest && count > most)) {
+  // In a ring mode, a sample with more points than the maximum keeps the nearest of them and is
+  // never too few, even where the minimum lies above the maximum.
+  const bool too_few = count < neighbors_min_ && (nearest || count <= most);
+  if (too_few) {
     ++skipped_.few;
     if (options_.very_verbose) {
       report("WARNING: skipped sample %u at cell (%d %d) because it has only %zu neighbors.\n",
@@ -229,6 +233,9 @@ void NeighborPhase::print_details(const Sample& sample, const LASscaleOffset& sc
   std::printf("\nevaluating sample %u to become check point %u:\n", samples_, check_points_);
   std::printf("%.2f %.2f %.2f\n", scaling.to_world(kX, sample.raw[0]),
               scaling.to_world(kY, sample.raw[1]), scaling.to_world(kZ, sample.raw[2]));
+  // The Voronoi neighbours are called "nearest" here, as this line has always called them in both
+  // ring modes: they are chosen from the nearest points gathered, and the details are read by
+  // people and scripts that know the line so. Only the Delaunay modes name their kind.
   const char* kind = "nearest";
   if (options_.neighbor_mode == NeighborMode::kOneRingDelaunay) kind = "Delaunay";
   if (options_.neighbor_mode == NeighborMode::kTwoRingDelaunay) kind = "two-ring Delaunay";

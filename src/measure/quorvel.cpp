@@ -2,11 +2,13 @@
 
 #include "measure/measure_options.h"
 #include "measure/result_thinning.h"
+#include "measure/run_outputs.h"
 #include "measure/swath_mode.h"
 #include "measure/tile_mode.h"
 #include "open/input_opener.h"
 #include "options/console.h"
 #include "platform/program.h"
+#include "platform/stop_request.h"
 #include "platform/text.h"
 
 namespace quorvel {
@@ -41,6 +43,14 @@ std::optional<int> parse_command_line(Arguments& arguments, MeasureOptions& opti
   return kExitFailure;
 }
 
+// Every file that the run reads: the inputs and the files of their neighbour points.
+std::vector<std::string> read_inputs(const LASinputOpener& inputs) {
+  std::vector<std::string> names = inputs.options.files.names();
+  const std::vector<std::string>& neighbors = inputs.options.neighbors.names();
+  names.insert(names.end(), neighbors.begin(), neighbors.end());
+  return names;
+}
+
 }  // namespace
 
 int run_quorvel(const std::string& invocation_name, Arguments arguments) {
@@ -63,6 +73,10 @@ int run_quorvel(const std::string& invocation_name, Arguments arguments) {
     report("ERROR: wrong number of files specified (%zu instead of 1 or 2)\n", files);
     return fail(true, options.wait_on_error);
   }
+  if (!check_every_name_found(inputs.options.files, false) ||
+      !check_outputs_are_no_inputs(options, read_inputs(inputs))) {
+    return fail(false, options.wait_on_error);
+  }
   if (options.max_number > 0 && options.result_file_name &&
       !can_thin_result_file(*options.result_file_name)) {
     return fail(false, options.wait_on_error);
@@ -73,7 +87,8 @@ int run_quorvel(const std::string& invocation_name, Arguments arguments) {
   }
   const RunEnd end = files == 2 ? measure_swaths(options, inputs) : measure_tile(options, inputs);
   if (end == RunEnd::kCompleted) return kExitSuccess;
-  return fail(end == RunEnd::kFailedWithUsage, options.wait_on_error);
+  // A run that a stop signal ended does not wait for the console either.
+  return fail(end == RunEnd::kFailedWithUsage, options.wait_on_error && !StopRequest::arrived());
 }
 
 }  // namespace quorvel

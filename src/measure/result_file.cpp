@@ -27,11 +27,12 @@ ResultFile::ResultFile(const MeasureOptions& options, ResultLayout layout)
 ResultFile ResultFile::open(const MeasureOptions& options, ResultLayout layout) {
   ResultFile result(options, std::move(layout));
   if (!options.result_file_name) return result;
-  result.file_ = FileByteStreamOut::open(*options.result_file_name);
-  if (!result.file_) {
+  result.pending_ = PendingFile::create(*options.result_file_name);
+  if (!result.pending_) {
     report("WARNING: cannot open output file '%s'.\n", options.result_file_name->c_str());
     return result;
   }
+  result.file_ = std::make_unique<FileByteStreamOut>(result.pending_->handle());
   for (const std::string& line : result.layout_.header_lines) result.file_->write_text(line);
   return result;
 }
@@ -70,15 +71,21 @@ void ResultFile::write_check_point(const RawPoint& sample, const LASscaleOffset&
 
 bool ResultFile::close(uint32_t check_points) {
   if (!file_) return true;
-  const bool closed = file_->close();
+  const bool written = file_->close();
   file_.reset();
-  if (!closed) return false;
+  if (!written) return false;
+  const std::string& name = *options_->result_file_name;
   const uint32_t keep = options_->max_number;
-  if (keep == 0 || keep >= check_points) return true;
+  if (keep == 0 || keep >= check_points) return publish_result(*pending_, name);
   std::string header;
   for (const std::string& line : layout_.header_lines) header += line;
-  return thin_result_file(*options_->result_file_name, keep, check_points, header,
-                          options_->verbose);
+  File whole = pending_->handle();
+  if (!pending_->is_pending() || !whole.seek(0)) {
+    report("ERROR: cannot thin '%s' with '-max_number': it is not a regular file\n", name.c_str());
+    return false;
+  }
+  FileByteStreamIn result(std::move(whole));
+  return thin_result(result, name, keep, check_points, header, options_->verbose);
 }
 
 }  // namespace quorvel

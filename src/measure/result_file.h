@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "measure/measure_options.h"
 #include "measure/plane_fit.h"
 #include "measure/raw_point.h"
+#include "platform/file.h"
 #include "point/scale_offset.h"
 #include "stream/file_byte_stream.h"
 
@@ -33,7 +35,9 @@ struct FlightlinePair {
 // The text file of a run's check points, when `-o` names one: the header lines of its layout, then
 // a line for each check point, "x y z  Nx Ny Nz D L1 L2 L3 dVx dVy dVz distance neighbors" after
 // the two point source IDs in a tile, each number as printf writes it. Closing it thins it to
-// `-max_number` lines. Without a file, every call writes nothing.
+// `-max_number` lines. The file takes its name only then, complete (see PendingFile): until then
+// the name keeps what it held, and a run that ends before leaves it so. Without a file, every call
+// writes nothing.
 class ResultFile {
  public:
   // With its header lines written. Without a file after a warning when it cannot be opened: the
@@ -44,13 +48,15 @@ class ResultFile {
   ResultFile& operator=(ResultFile&&) = default;
 
   bool is_open() const { return file_ != nullptr; }
+  // Whether the name will hold the file only once it is closed: it is a regular file or none.
+  bool is_pending() const { return file_ && pending_->is_pending(); }
 
   // `scaling` is that of the sample's raw coordinates.
   void write_check_point(const RawPoint& sample, const LASscaleOffset& scaling,
                          FlightlinePair flightlines, const Plane& plane, size_t neighbors);
 
   // Closes the file and thins it when it holds more check points than `-max_number`, keeping the
-  // header lines. False after an error message.
+  // header lines, and gives it its name. False after an error message.
   bool close(uint32_t check_points);
 
  private:
@@ -58,8 +64,9 @@ class ResultFile {
 
   const MeasureOptions* options_;
   ResultLayout layout_;
-  std::unique_ptr<FileByteStreamOut> file_;
-  std::string line_;  // Reused from line to line.
+  std::optional<PendingFile> pending_;
+  std::unique_ptr<FileByteStreamOut> file_;  // Writes `pending_`.
+  std::string line_;                         // Reused from line to line.
 };
 
 }  // namespace quorvel

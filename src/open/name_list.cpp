@@ -16,10 +16,24 @@ bool NameList::add_one(const std::string& name, bool unique) {
 
 bool NameList::add_matching(const std::string& pattern, bool unique) {
   const std::vector<std::string> matches = expand_wildcard(pattern);
-  if (matches.empty()) report("WARNING: no file matches '%s'\n", pattern.c_str());
+  if (matches.empty()) {
+    report("WARNING: no file matches '%s'\n", pattern.c_str());
+    unmatched_.push_back(pattern);
+  }
   bool added = false;
   for (const std::string& name : matches) added |= add_one(name, unique);
   return added;
+}
+
+bool is_wildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+
+bool check_every_name_found(const NameList& list, bool wildcards_may_fail) {
+  for (const std::string& name : list.unmatched()) {
+    if (wildcards_may_fail && is_wildcard(name)) continue;
+    report("ERROR: input '%s' names no file\n", name.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool read_list_of_files(const std::string& list_file, std::vector<std::string>& entries) {

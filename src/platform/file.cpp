@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
@@ -15,6 +16,57 @@ namespace quorvel {
 namespace {
 
 constexpr int kClosed = -1;
+// Links followed before a name counts as a loop, as the system counts them.
+constexpr int kMostLinks = 40;
+// Temporary names tried when an earlier one of the same process is taken.
+constexpr int kMostTemporaryNames = 100;
+
+// What comes before the last '/' of a name, with it; empty for a name in the working directory.
+std::string directory_part(const std::string& name) { return name.substr(0, name.rfind('/') + 1); }
+
+// The name that the links of a name lead to, which may name nothing yet. Nothing for a link into
+// /proc, such as /dev/stdout: it stands for an open descriptor, not for a name that can be
+// replaced; nor for a link that cannot be read or a chain of too many.
+std::optional<std::string> name_behind_links(std::string name) {
+  for (int link = 0; link < kMostLinks; ++link) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0) {
+      if (errno == ENOENT) return name;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(status.st_mode)) return name;
+    std::string target(static_cast<size_t>(std::max<off_t>(status.st_size, 0)) + 1, '\0');
+    const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+    // A link that grew since it was looked at is read once more.
+    if (length < 0 || static_cast<size_t>(length) == target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    if (target.starts_with("/proc/")) return std::nullopt;
+    if (target.starts_with('/')) {
+      name = std::move(target);
+    } else {
+      name = directory_part(name).append(target);
+    }
+  }
+  return std::nullopt;
+}
+
+// A name beside `target` for this process: "<target>_temp<process id>", then with "_1", "_2" ...
+std::string temporary_name(const std::string& target, int attempt) {
+  const int process = ::getpid();
+  if (attempt == 0) return format_text("%s_temp%d", target.c_str(), process);
+  return format_text("%s_temp%d_%d", target.c_str(), process, attempt);
+}
+
+// Gives the open file of the descriptor, which has none, the name. False with the system's error.
+bool link_descriptor(int descriptor, const std::string& name) {
+#ifdef AT_EMPTY_PATH
+  if (::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) return false;
+#endif
+  // Without the right to link a descriptor itself, through its entry in /proc.
+  const std::string entry = "/proc/self/fd/" + std::to_string(descriptor);
+  return ::linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
 
 }  // namespace
 
@@ -126,6 +178,76 @@ bool File::close() {
   return descriptor == kClosed || ownership_ == Ownership::kBorrowed || ::close(descriptor) == 0;
 }
 
+std::optional<PendingFile> PendingFile::create(const std::string& name) {
+  struct stat status {};
+  const bool exists = ::stat(name.c_str(), &status) == 0;
+  std::optional<std::string> target;
+  if (!exists || S_ISREG(status.st_mode)) target = name_behind_links(name);
+  if (target && exists && !same_file(*target, name)) target.reset();
+  if (target) {
+    const std::string before_name = directory_part(*target);
+    const std::string directory = before_name.empty() ? std::string(".") : before_name;
+    // A file that is replaced keeps its permissions; a new one gets those of any new file.
+    const auto keep_permissions = [&](int descriptor) {
+      if (exists) ::fchmod(descriptor, status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+    };
+#ifdef O_TMPFILE
+    const int nameless = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (nameless >= 0) {
+      keep_permissions(nameless);
+      return PendingFile(File(nameless, name, File::Ownership::kOwned, true), *target, "");
+    }
+#endif
+    for (int attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
+      std::string temporary = temporary_name(*target, attempt);
+      const int named = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (named >= 0) {
+        keep_permissions(named);
+        return PendingFile(File(named, name, File::Ownership::kOwned, true), *target,
+                           std::move(temporary));
+      }
+      if (errno != EEXIST) break;
+    }
+  }
+  std::optional<File> direct = File::open_for_writing(name);
+  if (!direct) return std::nullopt;
+  return PendingFile(std::move(*direct), "", "");
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  file_ = std::move(other.file_);
+  target_ = std::exchange(other.target_, {});
+  temporary_ = std::exchange(other.temporary_, {});
+  return *this;
+}
+
+PendingFile::~PendingFile() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+File PendingFile::handle() const {
+  return {file_.descriptor_, file_.name_, File::Ownership::kBorrowed, true};
+}
+
+bool PendingFile::publish() {
+  if (target_.empty()) return file_.close();
+  for (int attempt = 0; temporary_.empty() && attempt < kMostTemporaryNames; ++attempt) {
+    std::string temporary = temporary_name(target_, attempt);
+    if (link_descriptor(file_.descriptor_, temporary)) {
+      temporary_ = std::move(temporary);
+    } else if (errno != EEXIST) {
+      return false;
+    }
+  }
+  if (temporary_.empty()) return false;
+  if (!file_.close() || ::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+  temporary_.clear();
+  target_.clear();
+  return true;
+}
+
 bool is_regular_file(const std::string& name) {
   struct stat status {};
   return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -134,6 +256,13 @@ bool is_regular_file(const std::string& name) {
 bool file_exists(const std::string& name) {
   struct stat status {};
   return ::stat(name.c_str(), &status) == 0;
+}
+
+bool same_file(const std::string& first, const std::string& second) {
+  struct stat one {
+  }, other{};
+  return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 bool can_read_twice(const std::string& name) {

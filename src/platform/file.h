@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace quorvel {
 
@@ -12,6 +13,7 @@ namespace quorvel {
 class File {
  public:
   struct Pipe;
+  friend class PendingFile;
 
   // Refuses a directory.
   static std::optional<File> open_for_reading(const std::string& name);
@@ -66,11 +68,52 @@ struct File::Pipe {
   File write_end;
 };
 
+// A file that takes its name only when it is complete, replacing whatever the name held: until
+// `publish`, the name keeps what it held before, and a file never published vanishes. It is written
+// in the directory of the name, without a name where the system allows that (it then vanishes
+// however the process ends, even killed), else under a temporary name of this process beside it.
+// A name that is a link is followed: the file behind it is replaced and the link stays. A name
+// that leads to no regular file, such as a pipe or /dev/stdout, is written directly, and so is a
+// name whose directory refuses a new file while the file itself can be written.
+class PendingFile {
+ public:
+  // Nothing when not even the name can be opened for writing.
+  static std::optional<PendingFile> create(const std::string& name);
+
+  PendingFile(PendingFile&& other) noexcept
+      : file_(std::move(other.file_)),
+        target_(std::exchange(other.target_, {})),
+        temporary_(std::exchange(other.temporary_, {})) {}
+  PendingFile& operator=(PendingFile&& other) noexcept;
+  ~PendingFile();
+
+  // The file to write and read, under the name given, for the byte streams; it stays open until
+  // `publish` or the end of this object. Reading it from the start needs a seek first.
+  File handle() const;
+  // Whether the name will be replaced only by `publish`; false when it is written directly.
+  bool is_pending() const { return !target_.empty(); }
+
+  // Gives the file its name once all that was written has reached the system, and closes it.
+  // False, with the reason in `system_error_text`, when it cannot; the name then keeps what it
+  // held.
+  bool publish();
+
+ private:
+  PendingFile(File file, std::string target, std::string temporary)
+      : file_(std::move(file)), target_(std::move(target)), temporary_(std::move(temporary)) {}
+
+  File file_;
+  std::string target_;     // The name replaced, behind any links; empty when written directly.
+  std::string temporary_;  // The temporary name; empty while the file has none.
+};
+
 // Whether the name leads, through any links, to a regular file: one that can be opened again and
 // read from its start once more. A pipe, a device or a directory is none, nor is a name of nothing.
 bool is_regular_file(const std::string& name);
 // Whether the name leads, through any links, to anything at all.
 bool file_exists(const std::string& name);
+// Whether both names lead, through any links, to one file that exists.
+bool same_file(const std::string& first, const std::string& second);
 // For a reader that opens its input a second time: false, after an error that names it, for an
 // input that is there but is no regular file, as a pipe or a device gives what it holds once and
 // a second opening would wait for ever for a writer. A name of nothing is left to the opening.

@@ -416,3 +416,80 @@ TEST(QuorvelFailure, StopsWhenThePointsCannotBePassedOn) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// Every file that a run may write is compared with every input by what it is, through names and
+// links alike, before anything is read or written: one that is an input refuses the run, which
+// leaves every file as it was.
+TEST(QuorvelFailure, RefusesAnOutputThatIsAnInput) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  std::filesystem::copy_file("a.las", "o.shx");
+  std::filesystem::copy_file("a.las", "o.dbf");
+  std::filesystem::create_symlink("a.las", "link.txt");
+  std::filesystem::create_hard_link("b.las", "hard.las");
+  std::filesystem::create_symlink("b.las", "nb0000003.txt");
+  std::filesystem::create_symlink("b.las", "nb0000006.txt");
+  const std::vector<std::string> names = scratch.names();
+  std::vector<Bytes> contents;
+  for (const std::string& name : names) contents.push_back(read_file(name));
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"-i a.las -i b.las -o a.las", "'a.las' is the same file as input 'a.las'"},
+      {"-i a.las -i b.las -osamp b.las", "'b.las' is the same file as input 'b.las'"},
+      {"-i a.las -o ./a.las", "'./a.las' is the same file as input 'a.las'"},
+      {"-i a.las -i b.las -o link.txt", "'link.txt' is the same file as input 'a.las'"},
+      {"-i link.txt -i b.las -o a.las", "'a.las' is the same file as input 'link.txt'"},
+      {"-i a.las -i hard.las -osamp b.las", "'b.las' is the same file as input 'hard.las'"},
+      {"-i a.las -i b.las -opoly a.las", "'a.las' is the same file as input 'a.las'"},
+      {"-i o.shx -i b.las -opoly o.shp", "'o.shx' is the same file as input 'o.shx'"},
+      {"-i o.dbf -i b.las -opoly o.shp", "'o.dbf' is the same file as input 'o.dbf'"},
+      {"-i a.las -i b.las -output_start 2 -output_number 3 -oneighbors nb",
+       "'nb0000003.txt' is the same file as input 'b.las'"},
+      {"-i a.las -i b.las -output_start 6 -output_number 1 -oneighbors ./nb",
+       "'./nb0000006.txt' is the same file as input 'b.las'"},
+  };
+  for (const auto& [arguments, refusal] : cases) {
+    const RunResult result = run(std::string("Quorvel ") + arguments);
+    EXPECT_EQ(result.exit_code, 1) << arguments;
+    EXPECT_EQ(result.err, std::string("ERROR: output ") + refusal + "\n") << arguments;
+    EXPECT_EQ(result.out, "") << arguments;
+  }
+  EXPECT_EQ(scratch.names(), names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(read_file(names[i]), contents[i]) << names[i];
+  }
+  // The neighbour file of a sample whose details are not shown is never written: the run goes on.
+  const RunResult others =
+      run("Quorvel -i a.las -i b.las -output_start 4 -output_number 2 -oneighbors nb");
+  EXPECT_EQ(others.exit_code, 0) << others.err;
+  EXPECT_EQ(read_file("nb0000006.txt"), read_file("b.las"));
+}
+
+// An input that names no file stops the run after its warning, even where the others would still
+// make a run of one mode or the other; nothing is measured or written.
+TEST(QuorvelFailure, RefusesAnInputThatNamesNoFile) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "-strips 2 tile.las && " + kSurvey + "a.las b.las").exit_code, 0);
+  write_file("list.txt", "a.las\ntypo.las\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"-i tile.las -i typo.las", "typo.las"},
+      {"-i a.las -i b.las -i typo.las", "typo.las"},
+      {"-i tile.las -i 'typo*.las'", "typo*.las"},
+      {"-lof list.txt", "typo.las"},
+  };
+  for (const auto& [arguments, name] : cases) {
+    const RunResult result = run(std::string("Quorvel -o x.txt ") + arguments);
+    EXPECT_EQ(result.exit_code, 1) << arguments;
+    EXPECT_EQ(result.err, format_text("WARNING: no file matches '%s'\n"
+                                      "ERROR: input '%s' names no file\n",
+                                      name, name))
+        << arguments;
+  }
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"a.las", "b.las", "list.txt", "tile.las"}));
+}
+
+}  // namespace
+}  // namespace quorvel

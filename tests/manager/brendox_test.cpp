@@ -350,6 +350,65 @@ TEST_F(Brendox, DryRunPrintsTheCommandsAndStartsNothing) {
   EXPECT_THAT(scratch_.names(), ElementsAre("bin", "s0.las", "s1.las", "s2.las"));
 }
 
+// A run's result that is an input of the batch, by its name or through a link, would write over
+// it: the batch is refused before any run starts, in a dry run too, and every file stays as it was.
+// The result of one run that is the input of another is refused as well.
+TEST_F(Brendox, RefusesAResultThatIsAnInputBeforeAnyRun) {
+  write_strip("s0.las", 0, 0, 10, 10);
+  write_strip("check_0000_0001.txt", 5, 0, 15, 10);
+  write_strip("check_t.txt", 5, 0, 15, 10);
+  fs::create_symlink("check_0000_0001.txt", "link.las");
+  fs::create_symlink("check_t.txt", "t.las");
+  write_strip("s2.las", 10, 0, 20, 10);
+  fs::create_hard_link("check_0000_0001.txt", "hard.las");
+  const std::vector<std::string> names = scratch_.names();
+  const Bytes strip = read_file("check_0000_0001.txt");
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"-i", "s0.las", "link.las"},
+       "ERROR: output 'check_0000_0001.txt' is the same file as input 'link.las'\n"},
+      {{"-dry", "-i", "s0.las", "link.las"},
+       "ERROR: output 'check_0000_0001.txt' is the same file as input 'link.las'\n"},
+      {{"-i", "s0.las", "s2.las", "hard.las"},
+       "ERROR: output 'check_0000_0001.txt' is the same file as input 'hard.las'\n"},
+      {{"-tiles", "-i", "s0.las", "t.las"},
+       "ERROR: output 'check_t.txt' is the same file as input 't.las'\n"},
+  };
+  for (const auto& [arguments, messages] : refused) {
+    const RunResult result = brendox(arguments);
+    EXPECT_EQ(result.exit_code, 1) << arguments.back();
+    EXPECT_EQ(result.err, messages) << arguments.back();
+    EXPECT_EQ(scratch_.names(), names);
+    EXPECT_EQ(read_file("check_0000_0001.txt"), strip);
+  }
+}
+
+// A name without wildcards that names no file is a strip or tile the batch would leave out: it is
+// refused before any run, in a dry run too. A wildcard that matches nothing stays a warning.
+TEST_F(Brendox, RefusesANameOfNoFileAndWarnsOfAnEmptyWildcard) {
+  write_tiles({"a.las", "b.las"});
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"-tiles", "-i", "a.las", "typo.las"}, "typo.las"},
+      {{"-dry", "-i", "a.las", "b.las", "typo.las"}, "typo.las"},
+      {{"-dry", "-i", "a.las", "missing/b.las", "b.las"}, "missing/b.las"},
+  };
+  for (const auto& [arguments, name] : refused) {
+    const RunResult result = brendox(arguments);
+    EXPECT_EQ(result.exit_code, 1) << name;
+    EXPECT_EQ(result.err, format_text("WARNING: no file matches '%s'\n"
+                                      "ERROR: input '%s' names no file\n",
+                                      name, name));
+  }
+  for (const char* wildcard : {"typo*.las", "typ?.las"}) {
+    const RunResult result = brendox({"-dry", "-i", "a.las", "b.las", wildcard});
+    EXPECT_EQ(result.exit_code, 0) << wildcard;
+    EXPECT_EQ(result.err,
+              format_text("WARNING: no file matches '%s'\n"
+                          "Quorvel -i \"a.las\" -i \"b.las\" -o \"check_0000_0001.txt\" \n",
+                          wildcard));
+  }
+  EXPECT_THAT(scratch_.names(), ElementsAre("a.las", "b.las", "bin"));
+}
+
 TEST_F(Brendox, RefusesRunsThatWouldWriteOneFile) {
   fs::create_directory("d1");
   fs::create_directory("d2");

@@ -47,11 +47,16 @@ TEST(ResultThinning, KeepsAHeaderOfAnyLinesAsItWasWritten) {
   EXPECT_EQ(read_text("r.txt"), header + "line 3\nline 7\nline 10\n");
 }
 
+// The thinned file replaces the original only once it is complete: a thinning that fails leaves
+// the original as it was, and no other file.
 TEST(ResultThinning, KeepsTheOriginalWhenItCannotFinish) {
   ScratchDirectory scratch;
   write_file("r.txt", "tile: a\n");
-  EXPECT_FALSE(thin_result_file("r.txt", 1, 2, "tile: a\ncolumns\n", false));
-  EXPECT_EQ(read_text("r.txt_temp"), "tile: a\n");
+  EXPECT_EQ(messages_of(
+                [] { EXPECT_FALSE(thin_result_file("r.txt", 1, 2, "tile: a\ncolumns\n", false)); }),
+            "ERROR: cannot read header line 2 of output file 'r.txt'.\n");
+  EXPECT_EQ(read_text("r.txt"), "tile: a\n");
+  EXPECT_EQ(scratch.names(), std::vector<std::string>{"r.txt"});
 }
 
 // A link is followed to the file that is thinned, and stays a link; what is no regular file at the

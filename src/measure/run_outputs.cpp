@@ -1,0 +1,78 @@
+#include "measure/run_outputs.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/text.h"
+
+namespace quorvel {
+namespace {
+
+// The names of the files that the options write, the neighbour files aside.
+std::vector<std::string> named_outputs(const MeasureOptions& options) {
+  std::vector<std::string> outputs;
+  for (const auto* name :
+       {&options.result_file_name, &options.sample_file_name, &options.outline_file_name}) {
+    if (*name) outputs.push_back(**name);
+  }
+  // A shapefile writes its index and its attribute table beside it, as the shapefile writer names
+  // them.
+  if (const std::optional<std::string>& outline = options.outline_file_name;
+      outline && outline->ends_with(".shp")) {
+    outputs.push_back(outline->substr(0, outline->size() - 1) + "x");
+    outputs.push_back(outline->substr(0, outline->size() - 3) + "dbf");
+  }
+  return outputs;
+}
+
+// Whether `name`, found beside the base of the neighbour files, is "<base><sample>.txt" for a
+// sample whose details are shown, its number in at least 7 digits as the neighbour phase writes it.
+bool is_neighbor_file(const std::string& name, const std::string& base_name,
+                      const MeasureOptions& options) {
+  constexpr std::string_view kEnding = ".txt";
+  if (!name.starts_with(base_name) || !name.ends_with(kEnding)) return false;
+  const std::string_view digits = std::string_view(name).substr(
+      base_name.size(), name.size() - base_name.size() - kEnding.size());
+  uint32_t sample = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), sample);
+  return error == std::errc() && end == digits.data() + digits.size() &&
+         format_text("%07u", sample) == digits && options.shows_details_of(sample);
+}
+
+// The neighbour files that are there already: one that is not cannot be an input.
+std::vector<std::string> existing_neighbor_files(const MeasureOptions& options) {
+  std::vector<std::string> files;
+  if (!options.neighbor_file_base || options.output_number == 0) return files;
+  const std::string& base = *options.neighbor_file_base;
+  const std::string directory = base.substr(0, base.rfind('/') + 1);
+  const std::string base_name = base.substr(directory.size());
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory.empty() ? "." : directory, error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (is_neighbor_file(name, base_name, options)) files.push_back(directory + name);
+  }
+  return files;
+}
+
+}  // namespace
+
+bool check_outputs_are_no_inputs(const MeasureOptions& options,
+                                 std::span<const std::string> inputs) {
+  std::vector<std::string> outputs = named_outputs(options);
+  for (std::string& file : existing_neighbor_files(options)) outputs.push_back(std::move(file));
+  for (const std::string& output : outputs) {
+    for (const std::string& input : inputs) {
+      if (!same_file(output, input)) continue;
+      report("ERROR: output '%s' is the same file as input '%s'\n", output.c_str(), input.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace quorvel
