@@ -21,8 +21,7 @@ constexpr size_t kSpareTinPoints = 50;
 const char* ring_name(NeighborMode mode) { return is_two_ring(mode) ? "two" : "one"; }
 
 // What is said of a sample that a plane test refused, by the test. Each text takes the test's
-// threshold last, which the first does not print. The summary of the first test says "because
-// because": that is the line as users and their scripts know it, so it stays word for word.
+// threshold last, which the first does not print.
 struct PlaneSkip {
   const char* sample_warning;
   const char* summary_warning;
@@ -30,7 +29,7 @@ struct PlaneSkip {
 constexpr std::array<PlaneSkip, 5> kPlaneSkips{{
     {"", ""},
     {"WARNING: skipped sample %u at cell (%d %d) because of negative eigen values.\n",
-     "WARNING: skipped %u samples because because of negative eigen values.\n"},
+     "WARNING: skipped %u samples because of negative eigen values.\n"},
     {"WARNING: skipped sample %u at cell (%d %d) because smallest eigen value bigger than %g.\n",
      "WARNING: skipped %u samples because smallest eigen value bigger than %g.\n"},
     {"WARNING: skipped sample %u at cell (%d %d) because other eigen value smaller than %g.\n",
