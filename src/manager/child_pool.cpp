@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/file.h"
 #include "platform/text.h"
 
 namespace quorvel {
@@ -30,6 +31,7 @@ bool ChildPool::start(const Command& command, const std::string& output_name) {
       ChildProcess::start(program_path_, arguments, no_input ? &*no_input : nullptr);
 
   if (!child) {
+    report("ERROR: cannot run '%s': %s\n", program_path_.c_str(), system_error_text().c_str());
     report("ERROR: call %zu of %zu failed. exiting ...\n", slot, cores_);
     if (slot < children_.size()) vacate(slot);
     return false;
