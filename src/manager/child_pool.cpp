@@ -20,6 +20,11 @@ bool ChildPool::start(const Command& command, const std::string& output_name) {
   if (!free_slot) return false;
   const size_t slot = *free_slot;
   if (verbose_) report("starting %zu of %zu\n%s\n", slot + 1, cores_, command.text.c_str());
+  // That message may have raised SIGPIPE, its reader having ended.
+  if (stop_signal() != 0) {
+    if (slot < children_.size()) vacate(slot);
+    return false;
+  }
 
   Started started{output_name, result_file_of(command), std::nullopt};
   started.result_before = regular_file_version(started.result_file);

@@ -363,30 +363,51 @@ TEST_F(Brendox, StopsEveryRunWhenAskedToStop) {
 }
 
 // Where the reader of its messages has ended, as `head` does, a message raises SIGPIPE and then
-// fails: the manager stops as for any stop signal, and no run goes on without it.
+// fails: the manager stops as for any stop signal, and no run goes on without it. Here the reader
+// ends once two runs are under way, and the next message is that of the one that ends first; or
+// it ends before the first message, which then stops the batch before any run starts.
 TEST_F(Brendox, StopsEveryRunWhenTheReaderOfItsMessagesEnds) {
-  write_tiles({"a.las", "b.las"});
-  File::Pipe messages = File::create_pipe().value();
-  messages.read_end.close();
-  File::Pipe out = File::create_pipe().value();
-  const std::vector<std::string> arguments{
-      "sh", "-c",
-      "exec bin/Brendox -v -tiles -cores 2 -stand_in_print_for '*' started "
-      "-stand_in_sleep_for '*' 20000 -i a.las b.las 2>&0 </dev/null"};
-  ChildProcess brendox =
-      ChildProcess::start("sh", arguments, &messages.write_end, &out.write_end).value();
-  messages.write_end.close();
-  out.write_end.close();
+  struct Case {
+    size_t lines_read;  // Before the reader ends; none for one that has ended before the start.
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {4, {"a.las", "b.las", "bin", "c.las", "check_b.txt", "check_b.txt.lifetime"}},
+      {0, {"a.las", "b.las", "bin", "c.las"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines_read);
+    write_tiles({"a.las", "b.las", "c.las"});
+    File::Pipe messages = File::create_pipe().value();
+    File::Pipe out = File::create_pipe().value();
+    const std::vector<std::string> arguments{
+        "sh", "-c",
+        "exec bin/Brendox -v -tiles -cores 2 -stand_in_print_for '*' started -stand_in_sleep_for "
+        "a.las 20000 -stand_in_sleep_for b.las 1000 -stand_in_sleep_for c.las 20000 "
+        "-i a.las b.las c.las 2>&0 </dev/null"};
+    ChildProcess brendox =
+        ChildProcess::start("sh", arguments, &messages.write_end, &out.write_end).value();
+    messages.write_end.close();
+    out.write_end.close();
+    {
+      FileByteStreamIn reader(std::move(messages.read_end));
+      std::string line;
+      for (size_t i = 0; i < c.lines_read; ++i) ASSERT_TRUE(reader.read_line(line));
+    }
 
-  const ExitStatus status = brendox.wait();
-  EXPECT_FALSE(status.killed) << status.describe();
-  EXPECT_EQ(status.number, 128 + SIGPIPE);
-  // The output closes once every run has ended, which a run that went on would do in 20 s, after
-  // writing its result.
-  FileByteStreamIn read_out(std::move(out.read_end));
-  std::string line;
-  while (read_out.read_line(line)) EXPECT_EQ(line, "started");
-  EXPECT_THAT(scratch_.names(), ElementsAre("a.las", "b.las", "bin"));
+    const ExitStatus status = brendox.wait();
+    EXPECT_FALSE(status.killed) << status.describe();
+    EXPECT_EQ(status.number, 128 + SIGPIPE);
+    // The output closes once every run has ended, which a run that went on would do after 20 s,
+    // with its result written.
+    FileByteStreamIn read_out(std::move(out.read_end));
+    std::string line;
+    while (read_out.read_line(line)) EXPECT_EQ(line, "started");
+    EXPECT_THAT(scratch_.names(), ElementsAreArray(c.written));
+    for (const std::string& name : scratch_.names()) {
+      if (name.starts_with("check_")) fs::remove(name);
+    }
+  }
 }
 
 TEST_F(Brendox, DryRunPrintsTheCommandsAndStartsNothing) {
