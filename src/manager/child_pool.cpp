@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/file.h"
 #include "platform/text.h"
 
 namespace quorvel {
@@ -19,6 +20,11 @@ bool ChildPool::start(const Command& command, const std::string& output_name) {
   if (!free_slot) return false;
   const size_t slot = *free_slot;
   if (verbose_) report("starting %zu of %zu\n%s\n", slot + 1, cores_, command.text.c_str());
+  // That message may have raised SIGPIPE, its reader having ended.
+  if (stop_signal() != 0) {
+    if (slot < children_.size()) vacate(slot);
+    return false;
+  }
 
   Started started{output_name, result_file_of(command), std::nullopt};
   started.result_before = regular_file_version(started.result_file);
@@ -30,6 +36,7 @@ bool ChildPool::start(const Command& command, const std::string& output_name) {
       ChildProcess::start(program_path_, arguments, no_input ? &*no_input : nullptr);
 
   if (!child) {
+    report("ERROR: cannot run '%s': %s\n", program_path_.c_str(), system_error_text().c_str());
     report("ERROR: call %zu of %zu failed. exiting ...\n", slot, cores_);
     if (slot < children_.size()) vacate(slot);
     return false;

@@ -13,15 +13,15 @@ namespace quorvel {
 
 // Runs the measurement program beside this one, at most `cores` times at once, and reports each
 // run that fails: by its exit, or by ending well without having written its result file, which
-// the measurement program only warns of. While the pool lives, SIGINT and SIGTERM stop the batch:
-// no run starts after one, and every run under way gets it and is waited for, so that none
-// outlives the batch.
+// the measurement program only warns of. While the pool lives, the stop signals of StopSignals
+// (SIGINT, SIGTERM, SIGHUP, SIGPIPE) stop the batch: no run starts after one, and every run under
+// way gets it and is waited for, so that none outlives the batch.
 class ChildPool {
  public:
   explicit ChildPool(const BatchOptions& options);
 
   // Starts the run as soon as a slot is free. False when a stop signal came first, and after an
-  // error: it could not be started.
+  // error that names the program and why it could not be started.
   bool start(const Command& command, const std::string& output_name);
   // Waits for the runs that are still under way; after a stop signal, once they have it too.
   void drain();

@@ -1,7 +1,35 @@
 #include "manager/command.h"
 
+#include <string_view>
+
 namespace quorvel {
 namespace {
+
+// What the measurement program takes for the '-' of an option at the start of an argument: the
+// hyphen itself, and the en dash, in the byte of Windows-1252 and the three bytes of UTF-8, that
+// it gives its hyphen back.
+constexpr std::string_view kLeadingDashes[] = {"-", "\x96", "\xE2\x80\x93"};
+
+// The name by which the measurement program opens exactly the file: a relative one that begins
+// with a dash would be changed, or read as an option, so "./" leads it. An absolute name begins
+// with '/'.
+std::string passed_on(const std::string& name) {
+  for (const std::string_view dash : kLeadingDashes) {
+    if (name.starts_with(dash)) return "./" + name;
+  }
+  return name;
+}
+
+// The name between double quotes for a POSIX shell, which reads these four characters there as
+// its own unless a backslash leads them.
+std::string double_quoted(const std::string& name) {
+  std::string quoted = "\"";
+  for (const char character : name) {
+    if (std::string_view("$`\"\\").find(character) != std::string_view::npos) quoted += '\\';
+    quoted += character;
+  }
+  return quoted + '"';
+}
 
 void append(Command& command, const Command& more) {
   command.text += more.text;
@@ -11,7 +39,8 @@ void append(Command& command, const Command& more) {
 Command word(const std::string& argument) { return {argument + ' ', {argument}}; }
 
 Command file_option(const std::string& option, const std::string& name) {
-  return {option + " \"" + name + "\" ", {option, name}};
+  const std::string passed = passed_on(name);
+  return {option + ' ' + double_quoted(passed) + ' ', {option, passed}};
 }
 
 // Of a filter or a transform.

@@ -18,6 +18,8 @@ namespace {
 
 // The first stop signal that arrived while a StopSignals lives; 0 for none.
 volatile std::sig_atomic_t stop_signal_received = 0;
+// Whether a SIGPIPE arrived among them, first or not.
+volatile std::sig_atomic_t pipe_without_reader = 0;
 
 }  // namespace
 
@@ -25,6 +27,7 @@ volatile std::sig_atomic_t stop_signal_received = 0;
 extern "C" {
 static void record_stop_signal(int signal) {
   if (stop_signal_received == 0) stop_signal_received = signal;
+  if (signal == SIGPIPE) pipe_without_reader = 1;
 }
 // Only wakes the waiting for a child's end.
 static void note_child_end(int /*signal*/) {}
@@ -35,7 +38,7 @@ namespace {
 
 constexpr pid_t kAnyChild = -1;
 constexpr ExitStatus kLostChild{.killed = false, .number = -1};
-constexpr std::array kStopSignals{SIGINT, SIGTERM};
+constexpr std::array kStopSignals{SIGHUP, SIGINT, SIGPIPE, SIGTERM};
 constexpr int kExitCodeOfSignalBase = 128;
 
 // The id of the child that ended, negative when there is none to wait for, 0 when `options` has
@@ -55,6 +58,12 @@ pid_t wait_for(pid_t id, ExitStatus& status, int options = 0) {
     status = {.killed = false, .number = WEXITSTATUS(raw)};
   }
   return ended;
+}
+
+// Nothing, with the reason where system_error_text() finds it.
+std::optional<ChildProcess> failed_to_start(int error) {
+  errno = error;
+  return std::nullopt;
 }
 
 // While it lives, the end of a child and the stop signals are held back, so that the waiting can
@@ -110,17 +119,21 @@ std::optional<ChildProcess> ChildProcess::start(const std::string& program,
   // A process that inherited an ignored SIGCHLD would never learn how its children ended.
   std::signal(SIGCHLD, SIG_DFL);
 
+  // Each step answers an error number, 0 for none; the spawning's tells of a failed exec too.
   posix_spawn_file_actions_t actions;
-  if (::posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
+  int error = ::posix_spawn_file_actions_init(&actions);
+  if (error != 0) return failed_to_start(error);
   const auto redirect = [&actions](const File* file, int target) {
-    return !file || ::posix_spawn_file_actions_adddup2(&actions, file->descriptor(), target) == 0;
+    return file ? ::posix_spawn_file_actions_adddup2(&actions, file->descriptor(), target) : 0;
   };
   pid_t id = 0;
-  const bool started =
-      redirect(input, STDIN_FILENO) && redirect(output, STDOUT_FILENO) &&
-      ::posix_spawnp(&id, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  error = redirect(input, STDIN_FILENO);
+  if (error == 0) error = redirect(output, STDOUT_FILENO);
+  if (error == 0) {
+    error = ::posix_spawnp(&id, program.c_str(), &actions, nullptr, argv.data(), environ);
+  }
   ::posix_spawn_file_actions_destroy(&actions);
-  if (!started) return std::nullopt;
+  if (error != 0) return failed_to_start(error);
   return ChildProcess(id);
 }
 
@@ -171,6 +184,7 @@ struct StopSignals::Previous {
 
 StopSignals::StopSignals() : previous_(std::make_unique<Previous>()) {
   stop_signal_received = 0;
+  pipe_without_reader = 0;
   struct sigaction record {};
   record.sa_handler = record_stop_signal;
   // Whatever the program was doing goes on; it looks for the signal where it waits.
@@ -188,7 +202,9 @@ StopSignals::~StopSignals() {
   for (size_t i = 0; i < kStopSignals.size(); ++i) {
     ::sigaction(kStopSignals[i], &previous_->actions[i], nullptr);
   }
+  if (pipe_without_reader != 0) std::signal(SIGPIPE, SIG_IGN);
   stop_signal_received = 0;
+  pipe_without_reader = 0;
 }
 
 int StopSignals::received() const { return stop_signal_received; }

@@ -30,6 +30,8 @@ class ChildProcess {
 
   // A program without a '/' is looked up on the search path. `arguments` begins with the name the
   // child sees as its own. It reads `input` and writes `output` where given, else the parent's.
+  // Nothing when it cannot be run, as when the program is missing or not executable; then
+  // system_error_text() tells why.
   static std::optional<ChildProcess> start(const std::string& program,
                                            std::span<const std::string> arguments,
                                            const File* input = nullptr,
@@ -57,15 +59,20 @@ class ChildProcess {
 };
 
 // While it lives, SIGINT and SIGTERM, by which a terminal, `kill`, `timeout` or a job scheduler
-// asks a program to stop, no longer end the process: they are recorded, so that the program can
-// stop its children and end through its `main`. A signal that the process was started with ignored
-// stays ignored, as the shell meant. One at a time.
+// asks a program to stop, SIGHUP of a terminal that closed, and SIGPIPE of a pipe whose reader
+// ended, no longer end the process: they are recorded, so that the program can stop its children
+// and end through its `main`. A write that raised SIGPIPE fails instead, as a write into a pipe
+// without a reader does where the signal is ignored. A signal that the process was started with
+// ignored stays ignored, as the shell meant, and so it does for the children; for them the others
+// act as they did before, as starting a program sets aside every handler. One at a time.
 class StopSignals {
  public:
   StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
-  // The signals act as they did before.
+  // The signals act as they did before, but for a SIGPIPE that came: it is ignored from then on,
+  // as the pipe has no reader and the next write into it would end the process before its `main`
+  // could; that write fails instead.
   ~StopSignals();
 
   // The first stop signal that arrived; 0 for none.

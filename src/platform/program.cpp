@@ -1,5 +1,9 @@
 #include "platform/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -23,6 +27,18 @@ void restore_leading_dash(std::string& argument) {
   }
 }
 
+// A standard stream that the program was started without would leave its descriptor to the next
+// file opened, and then messages or points would be written into that file. Each gets /dev/null,
+// open the other way only, so that no file of the run can take it and using it fails as it would
+// have: reading the standard input, writing the two outputs.
+void hold_closed_standard_streams() {
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, as those below it are held.
+    ::open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+  }
+}
+
 int out_of_memory() {
   std::fputs("ERROR: out of memory\n", stderr);
   return kExitFailure;
@@ -30,17 +46,20 @@ int out_of_memory() {
 
 // What a program printed on the standard output must have reached it, or the run failed. So must
 // its messages, such as the commands of a dry run; where they are lost, only the exit code tells.
+// An exit code that tells of a failure already stays, such as that of a stop signal.
 int after_standard_output(int exit_code) {
+  const int failure = exit_code == kExitSuccess ? kExitFailure : exit_code;
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fputs("ERROR: cannot write to the standard output\n", stderr);
-    return kExitFailure;
+    return failure;
   }
-  return std::ferror(stderr) == 0 ? exit_code : kExitFailure;
+  return std::ferror(stderr) == 0 ? exit_code : failure;
 }
 
 }  // namespace
 
 int run_program(int argc, char** argv, Program program) {
+  hold_closed_standard_streams();
   try {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {

@@ -113,5 +113,49 @@ TEST_F(Batch, FailsTheRunsThatCouldNotWriteTheirResults) {
   EXPECT_GT(lines_of(read_text("check_0000_0002.txt")).size(), 100U);
 }
 
+// A run opens the file that the batch found, even where its name begins with a dash, or with the
+// en dash that the measurement program reads as one: here a strip named with a hyphen stands
+// beside it. The batch finds the strips by patterns, as such names on its command line would be
+// read as options too.
+TEST_F(Batch, MeasuresStripsWhoseNamesBeginWithADash) {
+  const std::string en_dash = "\xE2\x80\x93";
+  fs::rename("s0.las", en_dash + "a.las");
+  fs::rename("s1.las", "-b.las");
+  fs::copy_file("s2.las", "-a.las");
+  const RunResult result = run("bin/Brendox -i '\xE2*a.las' '*b.las' -step 4");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  fs::rename(en_dash + "a.las", "s0.las");
+  fs::rename("-b.las", "s1.las");
+  ASSERT_EQ(run("Quorvel -i s0.las -i s1.las -o by_hand.txt -step 4").exit_code, 0);
+
+  const std::vector<std::string> batch = lines_of(read_text("check_0000_0001.txt"));
+  std::vector<std::string> by_hand = lines_of(read_text("by_hand.txt"));
+  ASSERT_GT(by_hand.size(), 100U);
+  EXPECT_EQ(batch[0], "strip1: ./" + en_dash + "a.las");
+  EXPECT_EQ(batch[1], "strip2: ./-b.las");
+  by_hand[0] = batch[0];
+  by_hand[1] = batch[1];
+  EXPECT_EQ(batch, by_hand);
+}
+
+// A standard stream that a program is started without leaves no descriptor to a result file, in
+// the batch or in its runs: the results are those of runs by hand. Where the messages cannot be
+// written, the batch fails, as before.
+TEST_F(Batch, WritesNoMessageIntoAResultWhereAStandardStreamIsClosed) {
+  const std::pair<const char*, int> cases[] = {
+      {"2>&-", 1},
+      {">&- 2>&-", 1},
+      {"<&- >&-", 0},
+  };
+  for (const auto& [closing, exit_code] : cases) {
+    SCOPED_TRACE(closing);
+    const RunResult result =
+        run(std::string("bin/Brendox -vv -tiles -i tile1.las -step 4 -nearest 12 ") + closing);
+    EXPECT_EQ(result.exit_code, exit_code);
+    expect_same_as_by_hand("-i tile1.las", "check_tile1.txt", "-step 4 -nearest 12");
+    fs::remove("check_tile1.txt");
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 
 #include "platform/process.h"
 #include "platform/text.h"
@@ -204,7 +205,9 @@ TEST_F(Brendox, WaitsForTheRunningChildrenWhenOneCannotStart) {
                "-stand_in_remove_for", "a.las", "bin/Quorvel", "-stand_in_sleep_for", "b.las",
                "1000", "-i", "a.las", "b.las", "c.las"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "ERROR: call 0 of 2 failed. exiting ...\n");
+  EXPECT_EQ(result.err, "ERROR: cannot run '" + fs::canonical("bin").string() +
+                            "/Quorvel': No such file or directory\n"
+                            "ERROR: call 0 of 2 failed. exiting ...\n");
   EXPECT_TRUE(fs::exists("check_b.txt.lifetime"));
   EXPECT_FALSE(fs::exists("check_c.txt"));
 }
@@ -223,6 +226,27 @@ TEST_F(Brendox, FindsItsChildBesideItselfWhereverStartedFrom) {
   fs::rename("bin/Quorvel", "bin/Quorvel64");
   EXPECT_EQ(brendox({"-tiles", "-cpu64", "-i", "a.las"}).exit_code, 0);
   EXPECT_EQ(brendox({"-tiles", "-i", "a.las"}).exit_code, 1);
+}
+
+// Where the measurement program is missing, or is there but cannot be run, the manager says why.
+TEST_F(Brendox, SaysWhyItCannotStartTheMeasurementProgram) {
+  write_tiles({"a.las"});
+  const std::string program = fs::canonical("bin").string() + "/Quorvel";
+  const std::pair<const char*, const char*> cases[] = {
+      {"true", "No such file or directory"},
+      {"cp bin/Brendox bin/Quorvel && chmod a-x bin/Quorvel", "Permission denied"},
+      {"echo 'no program' >bin/Quorvel && chmod a+x bin/Quorvel", "Exec format error"},
+  };
+  for (const auto& [setting, why] : cases) {
+    fs::remove("bin/Quorvel");
+    ASSERT_EQ(run(setting).exit_code, 0);
+    const RunResult result = brendox({"-tiles", "-i", "a.las"});
+    EXPECT_EQ(result.exit_code, 1) << setting;
+    EXPECT_EQ(result.err, format_text("ERROR: cannot run '%s': %s\n"
+                                      "ERROR: call 0 of 1 failed. exiting ...\n",
+                                      program.c_str(), why));
+  }
+  EXPECT_THAT(scratch_.names(), ElementsAre("a.las", "bin"));
 }
 
 TEST_F(Brendox, RefusesBufferedStripsBeforeReadingThem) {
@@ -297,7 +321,9 @@ TEST_F(Brendox, StopsEveryRunWhenAskedToStop) {
     const char* cores;
     size_t runs_under_way;
   };
-  const Case cases[] = {{SIGTERM, "1", 1}, {SIGINT, "2", 2}, {SIGTERM, "4", 3}};
+  const Case cases[] = {
+      {SIGTERM, "1", 1}, {SIGINT, "2", 2}, {SIGTERM, "4", 3}, {SIGHUP, "2", 2}, {SIGPIPE, "1", 1},
+  };
   write_tiles({"a.las", "b.las", "c.las"});
   // A program started in the background of a shell without job control has SIGINT ignored, and
   // Brendox keeps what it inherits: the manager under test inherits the default.
@@ -334,6 +360,54 @@ TEST_F(Brendox, StopsEveryRunWhenAskedToStop) {
     }
   }
   std::signal(SIGINT, inherited_interrupt);
+}
+
+// Where the reader of its messages has ended, as `head` does, a message raises SIGPIPE and then
+// fails: the manager stops as for any stop signal, and no run goes on without it. Here the reader
+// ends once two runs are under way, and the next message is that of the one that ends first; or
+// it ends before the first message, which then stops the batch before any run starts.
+TEST_F(Brendox, StopsEveryRunWhenTheReaderOfItsMessagesEnds) {
+  struct Case {
+    size_t lines_read;  // Before the reader ends; none for one that has ended before the start.
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {4, {"a.las", "b.las", "bin", "c.las", "check_b.txt", "check_b.txt.lifetime"}},
+      {0, {"a.las", "b.las", "bin", "c.las"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines_read);
+    write_tiles({"a.las", "b.las", "c.las"});
+    File::Pipe messages = File::create_pipe().value();
+    File::Pipe out = File::create_pipe().value();
+    const std::vector<std::string> arguments{
+        "sh", "-c",
+        "exec bin/Brendox -v -tiles -cores 2 -stand_in_print_for '*' started -stand_in_sleep_for "
+        "a.las 20000 -stand_in_sleep_for b.las 1000 -stand_in_sleep_for c.las 20000 "
+        "-i a.las b.las c.las 2>&0 </dev/null"};
+    ChildProcess brendox =
+        ChildProcess::start("sh", arguments, &messages.write_end, &out.write_end).value();
+    messages.write_end.close();
+    out.write_end.close();
+    {
+      FileByteStreamIn reader(std::move(messages.read_end));
+      std::string line;
+      for (size_t i = 0; i < c.lines_read; ++i) ASSERT_TRUE(reader.read_line(line));
+    }
+
+    const ExitStatus status = brendox.wait();
+    EXPECT_FALSE(status.killed) << status.describe();
+    EXPECT_EQ(status.number, 128 + SIGPIPE);
+    // The output closes once every run has ended, which a run that went on would do after 20 s,
+    // with its result written.
+    FileByteStreamIn read_out(std::move(out.read_end));
+    std::string line;
+    while (read_out.read_line(line)) EXPECT_EQ(line, "started");
+    EXPECT_THAT(scratch_.names(), ElementsAreArray(c.written));
+    for (const std::string& name : scratch_.names()) {
+      if (name.starts_with("check_")) fs::remove(name);
+    }
+  }
 }
 
 TEST_F(Brendox, DryRunPrintsTheCommandsAndStartsNothing) {
@@ -407,6 +481,82 @@ TEST_F(Brendox, RefusesANameOfNoFileAndWarnsOfAnEmptyWildcard) {
                           wildcard));
   }
   EXPECT_THAT(scratch_.names(), ElementsAre("a.las", "b.las", "bin"));
+}
+
+// The measurement program reads an argument that begins with a dash as an option, and gives an
+// en dash at its start its hyphen back: such a name gets "./" before it, and every other stays.
+TEST_F(Brendox, HandsOnNamesThatBeginWithADashAsFiles) {
+  const std::string en_dash = "\xE2\x80\x93", windows_en_dash = "\x96", em_dash = "\xE2\x80\x94";
+  const std::pair<std::string, std::string> cases[] = {
+      {"-a.las", "./-a.las"},
+      {en_dash + "b.las", "./" + en_dash + "b.las"},
+      {windows_en_dash + "c.las", "./" + windows_en_dash + "c.las"},
+      {"--.las", "./--.las"},
+      {em_dash + "d.las", em_dash + "d.las"},
+      {"e-" + en_dash + ".las", "e-" + en_dash + ".las"},
+  };
+  fs::create_directory("-dir");
+  write_tiles({"-dir/f.las"});
+  const std::string absolute = fs::canonical("-dir").string() + "/f.las";
+  // Each found alone by the pattern, as such a name would be.
+  for (const auto& [name, passed] : cases) {
+    SCOPED_TRACE(name);
+    write_tiles({name});
+    const std::string output = "check_" + name.substr(0, name.size() - 3) + "txt";
+    ASSERT_EQ(brendox({"-tiles", "-i", "*.las"}).exit_code, 0);
+    EXPECT_THAT(record_of(output), ElementsAre("-i", passed, "-o", output));
+    EXPECT_EQ(brendox({"-tiles", "-dry", "-i", "*.las"}).err,
+              "Quorvel -i \"" + passed + "\" -o \"" + output + "\" \n");
+
+    ASSERT_EQ(brendox({"-i", "*.las", absolute}).exit_code, 0);
+    EXPECT_THAT(record_of("check_0000_0001.txt"),
+                ElementsAre("-i", passed, "-i", absolute, "-o", "check_0000_0001.txt"));
+    for (const std::string& file : {name, output, output + ".lifetime"}) fs::remove(file);
+  }
+}
+
+// Each line of a dry run, given to sh, gives the measurement program what the run would have
+// given it, whatever the names hold; the characters that sh reads inside double quotes have a
+// backslash before them in the line.
+TEST_F(Brendox, DryRunLinesPassEveryNameUnchangedThroughAShell) {
+  const std::vector<std::string> names{"b$(touch PWNED).las",
+                                       "c`touch PWNED`.las",
+                                       "d\"; touch PWNED; \".las",
+                                       "e\\\".las",
+                                       "f\\$HOME.las",
+                                       "g'$'.las",
+                                       "-h $x.las",
+                                       "i\\.las"};
+  write_tiles(names);
+  std::vector<std::string> arguments{"-tiles", "-i", "*.las", "-dry"};
+  const RunResult dry = brendox(arguments);
+  ASSERT_EQ(dry.exit_code, 0);
+  EXPECT_THAT(lines_of(dry.err),
+              testing::Contains("Quorvel -i \"./-h \\$x.las\" -o \"check_-h \\$x.txt\" "));
+  write_file("lines.sh", dry.err);
+  ASSERT_EQ(run("PATH=\"$PWD/bin:$PATH\" sh lines.sh").exit_code, 0);
+  EXPECT_FALSE(fs::exists("PWNED"));
+  const auto records = [] {
+    std::map<std::string, std::vector<std::string>> by_result;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with("check_") || name.ends_with(".lifetime")) continue;
+      by_result[name] = record_of(name);
+      fs::remove(name);
+    }
+    return by_result;
+  };
+  const std::map<std::string, std::vector<std::string>> by_shell = records();
+
+  arguments.pop_back();
+  ASSERT_EQ(brendox(arguments).exit_code, 0);
+  EXPECT_EQ(by_shell, records());
+  std::vector<std::string> inputs;
+  for (const auto& [result, record] : by_shell) inputs.push_back(record.at(1));
+  std::vector<std::string> expected;
+  for (const std::string& name : names)
+    expected.push_back(name.starts_with('-') ? "./" + name : name);
+  EXPECT_THAT(inputs, testing::UnorderedElementsAreArray(expected));
 }
 
 TEST_F(Brendox, RefusesRunsThatWouldWriteOneFile) {

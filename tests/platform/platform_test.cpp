@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <filesystem>
 
 #include "platform/file.h"
 #include "platform/file_names.h"
@@ -76,7 +79,25 @@ TEST(ChildProcess, TellsHowItEnded) {
   };
   EXPECT_EQ(end_of("exit 3"), "exit code 3");
   EXPECT_EQ(end_of("kill -9 $$"), "signal 9");
-  EXPECT_FALSE(ChildProcess::start("./no such program", words_of("none")));
+}
+
+// The reason is the one that the system gives for the program that could not be run.
+TEST(ChildProcess, TellsWhyItCouldNotStart) {
+  const ScratchDirectory scratch;
+  write_file("not executable", "#!/bin/sh\n");
+  write_file("not a program", "\x01\x02 no program");
+  std::filesystem::permissions("not a program", std::filesystem::perms::owner_all);
+  const std::pair<const char*, const char*> cases[] = {
+      {"./no such program", "No such file or directory"},
+      {"./not executable", "Permission denied"},
+      {"./not a program", "Exec format error"},
+      {"no program on the search path", "No such file or directory"},
+  };
+  for (const auto& [program, why] : cases) {
+    errno = 0;
+    EXPECT_FALSE(ChildProcess::start(program, words_of("none"))) << program;
+    EXPECT_EQ(system_error_text(), why) << program;
+  }
 }
 
 TEST(ChildProcess, WaitsForWhicheverEndsFirst) {
@@ -103,7 +124,11 @@ TEST(ChildProcess, StopsWaitingAtAStopSignal) {
   const std::pair<const char*, int> cases[] = {
       {"kill -TERM $PPID; exec cat", SIGTERM},
       {"kill -INT $PPID; exec cat", SIGINT},
+      {"kill -HUP $PPID; exec cat", SIGHUP},
+      {"kill -PIPE $PPID; exec cat", SIGPIPE},
   };
+  // A SIGPIPE that came leaves the signal ignored in this process; the test puts it back.
+  const auto inherited_broken_pipe = std::signal(SIGPIPE, SIG_DFL);
   for (const auto& [script, signal] : cases) {
     const StopSignals stop_signals;
     File::Pipe pipe = File::create_pipe().value();
@@ -120,6 +145,36 @@ TEST(ChildProcess, StopsWaitingAtAStopSignal) {
     children.front().send_signal(signal);
     EXPECT_EQ(children.front().wait().describe(), format_text("signal %d", signal));
   }
+  std::signal(SIGPIPE, inherited_broken_pipe);
+}
+
+// The recording of the stop signals stays in this process: a child started meanwhile is ended by
+// each of them, neither ignoring nor holding one back. And once the recording ends, a write into a
+// pipe without a reader fails where the process got SIGPIPE, instead of ending it.
+TEST(ChildProcess, StartsWithTheStopSignalsActingAsBefore) {
+  constexpr int kSignals[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
+  std::vector<void (*)(int)> inherited;
+  for (const int signal : kSignals) inherited.push_back(std::signal(signal, SIG_DFL));
+  {
+    const StopSignals stop_signals;
+    for (const int signal : kSignals) {
+      const std::vector<std::string> arguments{"sh", "-c",
+                                               format_text("kill -%d $$; exit 3", signal)};
+      EXPECT_EQ(ChildProcess::start("sh", arguments).value().wait().describe(),
+                format_text("signal %d", signal));
+    }
+    // A child that writes into a pipe that nobody reads.
+    File::Pipe pipe = File::create_pipe().value();
+    pipe.read_end.close();
+    const std::vector<std::string> writing{"sh", "-c", "echo lost; exit 3"};
+    EXPECT_EQ(
+        ChildProcess::start("sh", writing, nullptr, &pipe.write_end).value().wait().describe(),
+        "signal 13");
+    EXPECT_EQ(::write(pipe.write_end.descriptor(), "x", 1), -1);
+    EXPECT_EQ(stop_signals.received(), SIGPIPE);
+  }
+  EXPECT_EQ(std::signal(SIGPIPE, SIG_DFL), SIG_IGN);
+  for (size_t i = 0; i < std::size(kSignals); ++i) std::signal(kSignals[i], inherited[i]);
 }
 
 }  // namespace
