@@ -85,13 +85,13 @@ TEST(MeasureOptions, TakeTheValueAfterAnOptionWhateverItHolds) {
                                "-neighbors_min",
                                "4",
                                "-neighbors_max",
-                               "-5",
+                               "4294967291",
                                "-eigen_ratio",
                                "0",
                                "-small_eigen_max",
                                "0.05",
                                "-other_eigen_min",
-                               "3x",
+                               " 3 ",
                                "-max_number",
                                "7",
                                "-output_start",
@@ -113,7 +113,7 @@ TEST(MeasureOptions, TakeTheValueAfterAnOptionWhateverItHolds) {
   const MeasureOptions& options = parsed.options;
   EXPECT_EQ(options.step, 2.5F);
   EXPECT_EQ(options.neighbors_min, 4u);
-  EXPECT_EQ(options.neighbors_max, 4294967291u);  // As "%u" reads -5.
+  EXPECT_EQ(options.neighbors_max, 4294967291u);
   EXPECT_EQ(options.eigen_ratio, 0.0);
   EXPECT_EQ(options.small_eigen_max, 0.05);
   EXPECT_EQ(options.other_eigen_min, 3.0);

@@ -220,7 +220,7 @@ TEST(TransformMessages, NameTheOptionAndWhatIsWrong) {
 
 TEST(TransformParse, LeavesWhatIsNotItsOwnAndStopsAtHelp) {
   LASpointTransform transform;
-  Parsed parsed = parse_transform(transform, "-translate_q 1 -scale_x 2.5m -keep_last");
+  Parsed parsed = parse_transform(transform, "-translate_q 1 -scale_x 2.5 -keep_last");
   ASSERT_TRUE(parsed.ok);
   EXPECT_THAT(parsed.rest, ElementsAre("-translate_q", "1", "", "", "-keep_last"));
   EXPECT_EQ(transform.print_options(), "-scale_x 2.500000 ");

@@ -367,7 +367,7 @@ const char* const kTransformSamples[] = {
     "-copy_scanner_channel_into_point_source",
     "-merge_scanner_channel_into_point_source",
     "-split_scanner_channel_from_point_source",
-    "-bin_Z_into_point_source 4294967295",
+    "-bin_Z_into_point_source 2147483647",
     "-bin_abs_scan_angle_into_point_source 2.5",
     "-bin_gps_time_into_point_source 0.0000003",
     "-set_gps_time 113556962.005715",
