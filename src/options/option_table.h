@@ -142,6 +142,11 @@ struct Arg {
     fits = [](T value) { return std::in_range<Kept>(value); };
     return std::move(*this);
   }
+
+  // Whether the argument is a number whole that the option can keep.
+  bool takes(const Converted<T>& number) const {
+    return number.whole && (!fits || fits(*number.value));
+  }
 };
 
 // The argument kinds, by the type they give.
@@ -208,14 +213,15 @@ struct OptionRow {
     }
     if (!check) return number.value;
     if (arg.check && !arg.check(*number.value, arguments.word(), text)) return std::nullopt;
-    return whole(arguments.word(), text, arg) ? number.value : std::nullopt;
+    if (arg.takes(number)) return number.value;
+    refuse(arguments.word(), text, arg);
+    return std::nullopt;
   }
 
   // False after the message for a text without a number, unless `text` is a number whole.
   template <class T>
   bool whole(const std::string& word, const std::string& text, const Arg<T>& arg) const {
-    const Converted<T> number = convert<T>(text, arg.conversion);
-    if (number.whole && (!arg.fits || arg.fits(*number.value))) return true;
+    if (arg.takes(convert<T>(text, arg.conversion))) return true;
     refuse(word, text, arg);
     return false;
   }
