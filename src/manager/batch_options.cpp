@@ -18,13 +18,16 @@ BatchOption flag(std::vector<std::string_view> words, void (*set)(BatchOptions&)
   return option_applied<BatchOptions>(std::move(words), set);
 }
 
+constexpr char kNeedsPositive[] = "ERROR: '%s' needs positive number as argument, not '%s'\n";
+
 Arg<int32_t> cores() {
-  return any_integer("number").checked([](int32_t value, const std::string& word,
-                                          const std::string& text) {
-    if (value >= 1) return true;
-    report("ERROR: '%s' needs positive number as argument, not '%s'\n", word.c_str(), text.c_str());
-    return false;
-  });
+  return any_integer("number")
+      .message(kNeedsPositive)
+      .checked([](int32_t value, const std::string& word, const std::string& text) {
+        if (value >= 1) return true;
+        report(kNeedsPositive, word.c_str(), text.c_str());
+        return false;
+      });
 }
 
 // What the manager does not know goes to every run.

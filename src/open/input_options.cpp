@@ -11,10 +11,13 @@ namespace {
 
 constexpr int64_t kHighestPointSource = std::numeric_limits<uint16_t>::max();
 
-// The arguments after an option word. Taking one blanks it.
+// The arguments after an option word. Taking one blanks it. A number must be the argument whole:
+// the first that is not ends the option, after its message.
 class Values {
  public:
-  explicit Values(std::span<std::string> rest) : rest_(rest) {}
+  // `needs` completes "ERROR: '<word>' needs ".
+  Values(const std::string& word, const char* needs, std::span<std::string> rest)
+      : word_(word), needs_(needs), rest_(rest) {}
 
   // The next argument; empty when there is none.
   std::string peek() const { return rest_.empty() ? "" : rest_.front(); }
@@ -24,15 +27,34 @@ class Values {
     rest_ = rest_.subspan(1);
     return value;
   }
-  int integer() { return leading_number<int32_t>(text()); }
-  float single() { return leading_number<float>(text()); }
-  double real() { return leading_number<double>(text()); }
+  int integer() { return number<int32_t>(); }
+  float single() { return number<float>(); }
+  double real() { return number<double>(); }
+
+  // The next argument as a number, or 0 after the message for a text without one; `message` has
+  // the word, then the text.
+  template <class T>
+  T number(const char* message = nullptr) {
+    const std::string given = text();
+    const std::optional<T> value = whole_number<T>(given);
+    if (value || rejected_) return value.value_or(T{0});
+    if (message) {
+      report(message, word_.c_str(), given.c_str());
+    } else {
+      report("ERROR: '%s' needs %s but '%s' is no valid number\n", word_.c_str(), needs_,
+             given.c_str());
+    }
+    reject();
+    return T{0};
+  }
 
   // Marks the option as failed, after its message.
   void reject() { rejected_ = true; }
   bool rejected() const { return rejected_; }
 
  private:
+  std::string word_;
+  const char* needs_;
   std::span<std::string> rest_;
   bool rejected_ = false;
 };
@@ -67,8 +89,13 @@ void warn_of_high_flightline(int start, int64_t index) {
 }
 
 void take_flightline_start(InputOptions& options, Values& values) {
+  // The start value is optional: an argument that begins with a digit from 1 on is one.
   const char first = values.peek()[0];
-  const int start = first >= '1' && first <= '9' ? values.integer() : 1;
+  const int start = first >= '1' && first <= '9'
+                        ? values.number<int32_t>(
+                              "ERROR: '%s' takes start as argument but '%s' is no valid start\n")
+                        : 1;
+  if (values.rejected()) return;
   options.files_are_flightlines = start;
   if (start > kHighestPointSource) {
     report("WARNING: files_are_flightlines start value %d is too large\n", start);
@@ -79,6 +106,7 @@ void take_flightline_start(InputOptions& options, Values& values) {
 
 void take_flightline_index(InputOptions& options, Values& values) {
   const int index = values.integer();
+  if (values.rejected()) return;
   options.files_are_flightlines_index = index;
   if (index > kHighestPointSource) {
     report("WARNING: files_are_flightlines_index index value %d is too large\n", index);
@@ -95,13 +123,14 @@ void take_attribute(InputOptions& options, Values& values) {
   }
   AttributeDeclaration& attribute = options.text.attributes.emplace_back(
       AttributeDeclaration{values.integer(), values.text(), values.text()});
-  // Up to five numbers may follow. Any word reads as 0, so a 0 counts only when it is spelt out.
+  // Up to five numbers may follow. Any word begins with 0 when read as a number, so a 0 counts only
+  // when it is spelt out; a number that is taken must be the argument whole.
   const auto take = [&values](double& target, bool may_be_zero) {
     const std::string next = values.peek();
     const bool is_zero = next == "0" || next == "0.0";
     if (leading_number<double>(next) == 0 && !(may_be_zero && is_zero)) return false;
     target = values.real();
-    return true;
+    return !values.rejected();
   };
   if (take(attribute.scale, false) && take(attribute.offset, true) &&
       take(attribute.pre_scale, false) && take(attribute.pre_offset, true)) {
@@ -203,8 +232,8 @@ bool parse_option(std::span<std::string> arguments, InputOptions& options) {
     report("ERROR: '%s' needs %s\n", word.c_str(), option->needs);
     return false;
   }
+  Values values(word, option->needs, arguments.subspan(1));
   word.clear();
-  Values values(arguments.subspan(1));
   option->apply(options, values);
   return !values.rejected();
 }

@@ -35,6 +35,8 @@ class OptionArguments {
   // The next argument, or an empty one after the last.
   const std::string& peek() const { return left() > 0 ? all_[1 + taken_] : kNone; }
   const std::string& take() { return all_[1 + taken_++]; }
+  // The argument taken at `index`, from 0 on.
+  const std::string& taken(size_t index) const { return all_[1 + index]; }
   // The word and all that was taken.
   size_t used() const { return 1 + taken_; }
 
@@ -46,6 +48,7 @@ class OptionArguments {
 
 // How an argument is turned into a number: as scanf reads "%lf", "%f", "%d" or "%u", failing on a
 // text without a number, or as atoi and atof do, reading it as 0. A text stays as it is.
+// Whichever way, an argument is taken only when it is the number whole (see `NumberReading`).
 enum class Conversion { kReal, kSingle, kInteger, kNatural, kAtoi, kAtof, kText };
 
 // A double as the nearest float, infinite beyond the floats' range.
@@ -57,34 +60,43 @@ inline float to_float(double value) {
   return static_cast<float>(value);
 }
 
+// An argument as a value of type T: the value that its conversion reads, which the range checks
+// and their messages see, and whether the argument is that value whole.
+template <class T>
+struct Converted {
+  std::optional<T> value;
+  bool whole = false;
+};
+
 // Floating-point values take the floating conversions, integers the integer ones; a text is taken
 // as it stands.
 template <class T>
-std::optional<T> convert(const std::string& text, Conversion conversion) {
+Converted<T> convert(const std::string& text, Conversion conversion) {
   if constexpr (std::is_same_v<T, std::string>) {
-    return text;
+    return {text, true};
   } else if constexpr (std::is_floating_point_v<T>) {
     if (conversion == Conversion::kSingle) {
-      const std::optional<float> value = scan_number<float>(text);
-      if (!value) return std::nullopt;
-      return static_cast<T>(*value);
+      const NumberReading<float> reading = read_number<float>(text);
+      if (!reading.leading) return {};
+      return {static_cast<T>(*reading.leading), reading.whole};
     }
-    const std::optional<double> value =
-        conversion == Conversion::kReal ? scan_number<double>(text) : leading_number<double>(text);
-    if (!value) return std::nullopt;
-    if constexpr (std::is_same_v<T, float>) return to_float(*value);
-    return *value;
+    const NumberReading<double> reading = read_number<double>(text);
+    if (!reading.leading && conversion == Conversion::kReal) return {};
+    const double value = reading.leading.value_or(0);
+    if constexpr (std::is_same_v<T, float>) {
+      const float narrowed = to_float(value);
+      return {narrowed, reading.whole && std::isfinite(narrowed)};
+    }
+    return {value, reading.whole};
   } else {
     if (conversion == Conversion::kNatural) {
-      const std::optional<uint32_t> value = scan_number<uint32_t>(text);
-      if (!value) return std::nullopt;
-      return static_cast<T>(*value);
+      const NumberReading<uint32_t> reading = read_number<uint32_t>(text);
+      if (!reading.leading) return {};
+      return {static_cast<T>(*reading.leading), reading.whole};
     }
-    const std::optional<int32_t> value = conversion == Conversion::kInteger
-                                             ? scan_number<int32_t>(text)
-                                             : leading_number<int32_t>(text);
-    if (!value) return std::nullopt;
-    return static_cast<T>(*value);
+    const NumberReading<int32_t> reading = read_number<int32_t>(text);
+    if (!reading.leading && conversion == Conversion::kInteger) return {};
+    return {static_cast<T>(reading.leading.value_or(0)), reading.whole};
   }
 }
 
@@ -100,6 +112,8 @@ struct Arg {
   std::string what;     // Completes "is no valid ..."; the name unless given.
   std::string invalid;  // The whole message for a text without a number, when it is no other.
   Check check;
+  // Where the option keeps the value in a type of its own, a value beyond that type is no number.
+  bool (*fits)(T value) = nullptr;
 
   // The value must be at most `limit`; the message gets the value, then the limit.
   Arg at_most(uint32_t limit, std::string message) && {
@@ -121,6 +135,17 @@ struct Arg {
   Arg message(std::string text) && {
     invalid = std::move(text);
     return std::move(*this);
+  }
+  // For an integer that the option keeps as a `Kept`.
+  template <class Kept>
+  Arg kept_as() && {
+    fits = [](T value) { return std::in_range<Kept>(value); };
+    return std::move(*this);
+  }
+
+  // Whether the argument is a number whole that the option can keep.
+  bool takes(const Converted<T>& number) const {
+    return number.whole && (!fits || fits(*number.value));
   }
 };
 
@@ -175,22 +200,41 @@ struct OptionRow {
     return false;
   }
 
-  // Reads and checks one argument, with its messages.
+  // Reads and checks one argument, with its messages: the value that its conversion reads, then
+  // its range, then that the argument is that value whole, which fails with the message for a text
+  // without a number. Without `check` the range is left to the caller, and so is wholeness.
   template <class T>
   std::optional<T> read(OptionArguments& arguments, const Arg<T>& arg, bool check = true) const {
     const std::string& text = arguments.take();
-    std::optional<T> value = convert<T>(text, arg.conversion);
-    if (!value) {
-      if (arg.invalid.empty()) {
-        report("ERROR: '%s' needs %s but '%s' is no valid %s\n", arguments.word().c_str(),
-               needs.c_str(), text.c_str(), arg.what.c_str());
-      } else {
-        report(arg.invalid.c_str(), arguments.word().c_str(), text.c_str());
-      }
+    const Converted<T> number = convert<T>(text, arg.conversion);
+    if (!number.value) {
+      refuse(arguments.word(), text, arg);
       return std::nullopt;
     }
-    if (check && arg.check && !arg.check(*value, arguments.word(), text)) return std::nullopt;
-    return value;
+    if (!check) return number.value;
+    if (arg.check && !arg.check(*number.value, arguments.word(), text)) return std::nullopt;
+    if (arg.takes(number)) return number.value;
+    refuse(arguments.word(), text, arg);
+    return std::nullopt;
+  }
+
+  // False after the message for a text without a number, unless `text` is a number whole.
+  template <class T>
+  bool whole(const std::string& word, const std::string& text, const Arg<T>& arg) const {
+    if (arg.takes(convert<T>(text, arg.conversion))) return true;
+    refuse(word, text, arg);
+    return false;
+  }
+
+  // The message for a text without a number.
+  template <class T>
+  void refuse(const std::string& word, const std::string& text, const Arg<T>& arg) const {
+    if (arg.invalid.empty()) {
+      report("ERROR: '%s' needs %s but '%s' is no valid %s\n", word.c_str(), needs.c_str(),
+             text.c_str(), arg.what.c_str());
+    } else {
+      report(arg.invalid.c_str(), word.c_str(), text.c_str());
+    }
   }
 
   // Rows that differ from the usual messages say so.
@@ -234,10 +278,13 @@ OptionRow<Context> option_applied(std::vector<std::string_view> words, Apply app
     std::tuple<std::optional<T>...> values;
     bool ok = true;
     [&]<size_t... I>(std::index_sequence<I...>) {
+      const size_t first = arguments.used() - 1;  // Arguments taken before.
       ((ok = ok && (std::get<I>(values) = row.read(arguments, args, !row.checks_last)).has_value()),
        ...);
       if (row.checks_last) {
-        ((ok = ok && (!args.check || args.check(*std::get<I>(values), arguments.word(), ""))), ...);
+        const std::string& word = arguments.word();
+        ((ok = ok && (!args.check || args.check(*std::get<I>(values), word, ""))), ...);
+        ((ok = ok && row.whole(word, arguments.taken(first + I), args)), ...);
       }
     }
     (std::index_sequence_for<T...>{});

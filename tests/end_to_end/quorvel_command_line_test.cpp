@@ -31,6 +31,18 @@ TEST(QuorvelCommandLine, RefusesBadOptionValuesWithTheirMessages) {
       {"-output_start z",
        "ERROR: '-output_start' needs non-negative number as argument, not 'z'\n"},
       {"-o", "ERROR: '-o' needs 1 argument: file_name\n"},
+      {"-max_number 1,000",
+       "ERROR: '-max_number' needs positive number as argument, not '1,000'\n"},
+      {"-max_number -1", "ERROR: '-max_number' needs positive number as argument, not '-1'\n"},
+      {"-step 2,5", "ERROR: '-step' needs positive number as argument, not '2,5'\n"},
+      {"-step 2m", "ERROR: '-step' needs positive number as argument, not '2m'\n"},
+      {"-step inf", "ERROR: '-step' needs positive number as argument, not 'inf'\n"},
+      {"-step 1e400", "ERROR: '-step' needs positive number as argument, not '1e400'\n"},
+      {"-nearest 1e2", "ERROR: '-nearest' needs positive number as argument, not '1e2'\n"},
+      {"-output_number 20x",
+       "ERROR: '-output_number' needs positive number as argument, not '20x'\n"},
+      {"-small_eigen_max nan",
+       "ERROR: '-small_eigen_max' needs non-negative number as argument, not 'nan'\n"},
   };
   for (const auto& [arguments, message] : kCases) {
     const RunResult result = run(std::string("Quorvel a.las b.las ") + arguments);

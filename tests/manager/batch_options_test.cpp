@@ -40,7 +40,7 @@ TEST(BatchOptions, TakeTheirOwnAndPassTheRestOnInOrder) {
   ASSERT_NE(parsed.inputs.filter(), nullptr);
 }
 
-TEST(BatchOptions, ReadCoresAsLeadingNumbers) {
+TEST(BatchOptions, ReadCoresAsWholeNumbers) {
   const struct {
     Arguments arguments;
     int cores;
@@ -48,7 +48,7 @@ TEST(BatchOptions, ReadCoresAsLeadingNumbers) {
     bool very_verbose;
   } kCases[] = {
       {{}, 1, false, false},
-      {{"-cores", "2abc"}, 2, false, false},
+      {{"-cores", "2 "}, 2, false, false},
       {{"-cores", " 5", "-verbose"}, 5, true, false},
       {{"-cores", "3", "-cores", "1", "-vv"}, 1, true, true},
       {{"-very_verbose", "-cores", "2000000000"}, 2000000000, true, true},

@@ -132,6 +132,11 @@ TEST_F(Brendox, TakesAnyNumberOfCoresAboveZero) {
       {{"-cores", "0"}, "ERROR: '-cores' needs positive number as argument, not '0'\n"},
       {{"-cores", "-4"}, "ERROR: '-cores' needs positive number as argument, not '-4'\n"},
       {{"-cores", "many"}, "ERROR: '-cores' needs positive number as argument, not 'many'\n"},
+      {{"-cores", "2x"}, "ERROR: '-cores' needs positive number as argument, not '2x'\n"},
+      {{"-cores", "2.5"}, "ERROR: '-cores' needs positive number as argument, not '2.5'\n"},
+      {{"-cores", "1e2"}, "ERROR: '-cores' needs positive number as argument, not '1e2'\n"},
+      {{"-cores", "3000000000"},
+       "ERROR: '-cores' needs positive number as argument, not '3000000000'\n"},
       {{"-cores"}, "ERROR: '-cores' needs 1 argument: number\n"},
   };
   for (const auto& [cores, message] : refused) {

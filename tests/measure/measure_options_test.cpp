@@ -71,6 +71,39 @@ TEST(MeasureOptions, RefuseEveryBadValueWithItsOwnMessage) {
       {"-oneighbors", "ERROR: '-oneighbors' needs 1 argument: file_base_name\n"},
       // The first refused value ends the parse.
       {"-step 0 -nearest 0", "ERROR: '-step' needs positive number as argument, not '0'\n"},
+      // A number is the argument whole, finite, and for a count not negative.
+      {"-max_number 1,000",
+       "ERROR: '-max_number' needs positive number as argument, not '1,000'\n"},
+      {"-max_number -1", "ERROR: '-max_number' needs positive number as argument, not '-1'\n"},
+      {"-max_number 4294967296",
+       "ERROR: '-max_number' needs positive number as argument, not '4294967296'\n"},
+      {"-step 2,5", "ERROR: '-step' needs positive number as argument, not '2,5'\n"},
+      {"-step 2m", "ERROR: '-step' needs positive number as argument, not '2m'\n"},
+      {"-step inf", "ERROR: '-step' needs positive number as argument, not 'inf'\n"},
+      {"-step 1e400", "ERROR: '-step' needs positive number as argument, not '1e400'\n"},
+      {"-step 1e39", "ERROR: '-step' needs positive number as argument, not '1e39'\n"},
+      {"-nearest 1e2", "ERROR: '-nearest' needs positive number as argument, not '1e2'\n"},
+      {"-nearest 15.0", "ERROR: '-nearest' needs positive number as argument, not '15.0'\n"},
+      {"-neighbors_min 40x",
+       "ERROR: '-neighbors_min' needs positive number as argument, not '40x'\n"},
+      {"-neighbors_max -60",
+       "ERROR: '-neighbors_max' needs positive number as argument, not '-60'\n"},
+      {"-output_number 20x",
+       "ERROR: '-output_number' needs positive number as argument, not '20x'\n"},
+      {"-output_start -1",
+       "ERROR: '-output_start' needs non-negative number as argument, not '-1'\n"},
+      {"-small_eigen_max nan",
+       "ERROR: '-small_eigen_max' needs non-negative number as argument, not 'nan'\n"},
+      {"-other_eigen_min inf",
+       "ERROR: '-other_eigen_min' needs non-negative number as argument, not 'inf'\n"},
+      {"-eigen_ratio 0.1%",
+       "ERROR: '-eigen_ratio' needs positive number as argument, not '0.1%'\n"},
+      {"-eigen_ratio nan", "ERROR: '-eigen_ratio' needs positive number as argument, not 'nan'\n"},
+      // A value that a range check refuses keeps that check's message.
+      {"-max_number 0x", "ERROR: '-max_number' needs positive number as argument, not '0'\n"},
+      {"-step -2m", "ERROR: '-step' needs positive number as argument, not '-2'\n"},
+      {"-eigen_ratio -1x",
+       "ERROR: '-eigen_ratio' needs non-negative number as argument, not '-1'\n"},
   };
   for (const auto& [options, message] : kCases) {
     const Parsed parsed = parse(words_of(options));
@@ -79,19 +112,34 @@ TEST(MeasureOptions, RefuseEveryBadValueWithItsOwnMessage) {
   }
 }
 
+TEST(MeasureOptions, TakeNumbersWrittenInAnyWayThatIsWhole) {
+  const Parsed parsed = parse({"-step", " 2.5e0 ", "-max_number", "+1000", "-nearest", "100",
+                               "-output_start", "-0", "-output_number", "4294967295",
+                               "-small_eigen_max", "1e-4", "-other_eigen_min", "0x1p-4"});
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::kParsed) << parsed.messages;
+  const MeasureOptions& options = parsed.options;
+  EXPECT_EQ(options.step, 2.5F);
+  EXPECT_EQ(options.max_number, 1000U);
+  EXPECT_EQ(options.nearest, 100U);
+  EXPECT_EQ(options.output_start, 0U);
+  EXPECT_EQ(options.output_number, 4294967295U);
+  EXPECT_EQ(options.small_eigen_max, 1e-4);
+  EXPECT_EQ(options.other_eigen_min, 0.0625);
+}
+
 TEST(MeasureOptions, TakeTheValueAfterAnOptionWhateverItHolds) {
   const Parsed parsed = parse({"-step",
                                "2.5",
                                "-neighbors_min",
                                "4",
                                "-neighbors_max",
-                               "-5",
+                               "4294967291",
                                "-eigen_ratio",
                                "0",
                                "-small_eigen_max",
                                "0.05",
                                "-other_eigen_min",
-                               "3x",
+                               " 3 ",
                                "-max_number",
                                "7",
                                "-output_start",
@@ -113,7 +161,7 @@ TEST(MeasureOptions, TakeTheValueAfterAnOptionWhateverItHolds) {
   const MeasureOptions& options = parsed.options;
   EXPECT_EQ(options.step, 2.5F);
   EXPECT_EQ(options.neighbors_min, 4u);
-  EXPECT_EQ(options.neighbors_max, 4294967291u);  // As "%u" reads -5.
+  EXPECT_EQ(options.neighbors_max, 4294967291u);
   EXPECT_EQ(options.eigen_ratio, 0.0);
   EXPECT_EQ(options.small_eigen_max, 0.05);
   EXPECT_EQ(options.other_eigen_min, 3.0);

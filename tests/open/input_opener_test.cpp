@@ -94,6 +94,56 @@ TEST(InputOptions, LeaveOthersAloneAndNameWhatIsMissing) {
   }
 }
 
+TEST(InputOptions, RefuseANumberThatIsNotTheArgumentWhole) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-inside 0 0 1e400 1e400",
+       "ERROR: '-inside' needs 4 arguments: min_x, min_y, max_x, max_y but '1e400' is no valid "
+       "number\n"},
+      {"-inside_rectangle 0 0 nan 5",
+       "ERROR: '-inside_rectangle' needs 4 arguments: min_x, min_y, max_x, max_y but 'nan' is no "
+       "valid number\n"},
+      {"-inside_tile 0 0 1e39",
+       "ERROR: '-inside_tile' needs 3 arguments: ll_x, ll_y, size but '1e39' is no valid number\n"},
+      {"-inside_circle 1 2 3m",
+       "ERROR: '-inside_circle' needs 3 arguments: center_x, center_y, radius but '3m' is no valid "
+       "number\n"},
+      {"-io_ibuffer 64k",
+       "ERROR: '-io_ibuffer' needs 1 argument: size but '64k' is no valid number\n"},
+      {"-io_ibuffer 1e5",
+       "ERROR: '-io_ibuffer' needs 1 argument: size but '1e5' is no valid number\n"},
+      {"-io_ibuffer 3000000000",
+       "ERROR: '-io_ibuffer' needs 1 argument: size but '3000000000' is no valid number\n"},
+      {"-iskip two",
+       "ERROR: '-iskip' needs 1 argument: number_of_lines but 'two' is no valid number\n"},
+      {"-rescale 0.01 0.01 0,001",
+       "ERROR: '-rescale' needs 3 arguments: rescale_x rescale_y rescale_z but '0,001' is no valid "
+       "number\n"},
+      {"-reoffset 1 inf 3",
+       "ERROR: '-reoffset' needs 3 arguments: reoffset_x, reoffset_y, reoffset_z but 'inf' is no "
+       "valid number\n"},
+      {"-itranslate_intensity 2.5.",
+       "ERROR: '-itranslate_intensity' needs 1 argument: offset but '2.5.' is no valid number\n"},
+      {"-buffered 20m", "ERROR: '-buffered' needs 1 argument: size but '20m' is no valid number\n"},
+      {"-faf 2x", "ERROR: '-faf' takes start as argument but '2x' is no valid start\n"},
+      {"-files_are_flightlines 1.las",
+       "ERROR: '-files_are_flightlines' takes start as argument but '1.las' is no valid start\n"},
+      {"-faf_index 3.5",
+       "ERROR: '-faf_index' needs 1 argument: index but '3.5' is no valid number\n"},
+      {"-iadd_extra 5x a b",
+       "ERROR: '-iadd_extra' needs 3 arguments: data_type name description but '5x' is no valid "
+       "number\n"},
+      {"-iadd_attribute 5 a b 0.01 2 1x",
+       "ERROR: '-iadd_attribute' needs 3 arguments: data_type name description but '1x' is no "
+       "valid number\n"},
+  };
+  for (const auto& [command_line, error] : cases) {
+    LASinputOpener opener;
+    const Parsed parsed = parse(opener, command_line);
+    EXPECT_FALSE(parsed.succeeded) << command_line;
+    EXPECT_EQ(parsed.messages, error) << command_line;
+  }
+}
+
 TEST(InputOptions, SetTheirFields) {
   LASinputOpener opener;
   const Parsed parsed = parse(

@@ -104,6 +104,122 @@ TEST(FilterMessages, NameTheOptionAndWhatIsWrong) {
   }
 }
 
+// A number is the argument whole, finite and within the type that the option keeps it in; anything
+// else is refused with the option's message for a text without a number. A value that a range
+// check refuses keeps the message of that check.
+TEST(OptionNumbers, AreTakenWholeOrRefused) {
+  const struct {
+    const char* options;
+    const char* outcome;  // The print-back of what was built, else the messages.
+  } cases[] = {
+      {"-keep_class 2 ", "-keep_class 2 "},
+      {"-keep_class 2x",
+       "ERROR: '-keep_classification' needs at least 1 argument: classification but '2x' is no "
+       "valid classification\n"},
+      {"-keep_class 1 3.0",
+       "ERROR: '-keep_classification' needs at least 1 argument: classification but '3.0' is no "
+       "valid classification\n"},
+      {"-keep_return 20x", "ERROR: cannot keep return_number 20 because it is larger than 15\n"},
+      {"-keep_return -1",
+       "ERROR: cannot keep return_number 4294967295 because it is larger than 15\n"},
+      {"-drop_z_below 5m",
+       "ERROR: '-drop_z_below' needs 1 argument: min_z but '5m' is no valid min_z\n"},
+      {"-drop_z_below 1e400",
+       "ERROR: '-drop_z_below' needs 1 argument: min_z but '1e400' is no valid min_z\n"},
+      {"-drop_z_below -inf",
+       "ERROR: '-drop_z_below' needs 1 argument: min_z but '-inf' is no valid min_z\n"},
+      {"-drop_z_below 1e2", "-drop_z_below 100.000000 "},
+      {"-keep_x nan 5",
+       "ERROR: '-keep_x' needs 2 arguments: min_x max_x but 'nan' is no valid min_x\n"},
+      {"-keep_xy 0 nan 5 5",
+       "ERROR: '-keep_xy' needs 4 arguments: min_x min_y max_x max_y but 'nan' is no valid "
+       "min_y\n"},
+      {"-keep_tile 0 0 1e39",
+       "ERROR: '-keep_tile' needs 3 arguments: llx lly size but '1e39' is no valid size\n"},
+      {"-keep_attribute_above 0 nan",
+       "ERROR: '-keep_attribute_above' needs 2 arguments: min max but 'nan' is no valid value\n"},
+      {"-drop_X 1e2 500",
+       "ERROR: '-drop_X' needs 2 arguments: min_X max_X but '1e2' is no valid min_X\n"},
+      {"-drop_X abc 500",
+       "ERROR: '-drop_X' needs 2 arguments: min_X max_X but 'abc' is no valid min_X\n"},
+      {"-drop_X 2147483648 1",
+       "ERROR: '-drop_X' needs 2 arguments: min_X max_X but '2147483648' is no valid min_X\n"},
+      {"-drop_X -2147483648 2147483647", "-drop_X -2147483648 2147483647 "},
+      {"-keep_intensity 10.0 20",
+       "ERROR: '-keep_intensity' needs 2 arguments: min max but '10.0' is no valid min\n"},
+      {"-keep_intensity 10 20", "-keep_intensity 10 20 "},
+      {"-keep_number_of_returns -1",
+       "ERROR: '-keep_number_of_returns' needs 1 argument: number_of_returns but '-1' is no "
+       "valid number_of_returns\n"},
+      {"-keep_number_of_returns 4294967295",
+       "ERROR: '-keep_number_of_returns' needs 1 argument: number_of_returns but '4294967295' is "
+       "no valid number_of_returns\n"},
+      {"-keep_number_of_returns 2147483647", "-keep_number_of_returns 2147483647 "},
+      {"-drop_attribute_between 2147483648 1 2",
+       "ERROR: '-drop_attribute_between' needs 3 arguments: index below above but '2147483648' "
+       "is no valid index\n"},
+      {"-drop_extended_classification_mask 0 0 0 0 0 0 0 1x",
+       "ERROR: '-drop_extended_classification_mask' needs 8 arguments: mask7 mask6 mask5 mask4 "
+       "mask3 mask2 mask1 mask0 but '1x' is no valid mask0\n"},
+      {"-drop_extended_classification_mask -1 0 0 0 0 0 0 0",
+       "ERROR: '-drop_extended_classification_mask' needs 8 arguments: mask7 mask6 mask5 mask4 "
+       "mask3 mask2 mask1 mask0 but '-1' is no valid mask7\n"},
+      {"-keep_every_nth -1",
+       "ERROR: '-keep_every_nth' needs 1 argument: nth but '-1' is no valid nth\n"},
+      {"-keep_random_fraction 0.5 7x",
+       "ERROR: '-keep_random_fraction' takes seed as second argument but '7x' is no valid seed\n"},
+      {"-thin_with_grid 1x",
+       "ERROR: '-thin_with_grid' needs 1 argument: grid_spacing but '1x' is no valid "
+       "grid_spacing\n"},
+      {"-thin_with_time inf", "ERROR: inf is no valid time_spacing for '-thin_with_time'\n"},
+      {"-drop_scanner_channel 1.5e0x",
+       "ERROR: '-drop_scanner_channel' needs 1 argument: number but '1.5e0x' is no valid "
+       "number\n"},
+      {"-drop_RGB_red 1 2x",
+       "ERROR: '-drop_RGB_red' needs 2 arguments: min max but '2x' is no valid max\n"},
+      {"-keep_RGB_alpha 1x 2",
+       "ERROR: '-keep_RGB_alpha' needs 2 arguments: min max but '1x' is no valid min\n"},
+      {"-translate_z 1,5",
+       "ERROR: '-translate_z' needs 1 argument: offset but '1,5' is no valid number\n"},
+      {"-scale_x 2.5m",
+       "ERROR: '-scale_x' needs 1 argument: scale_x but '2.5m' is no valid number\n"},
+      {"-set_classification 2x",
+       "ERROR: '-set_classification' needs 1 argument: classification but '2x' is no valid "
+       "classification\n"},
+      {"-classify_intensity_above_as 70000x 3",
+       "ERROR: cannot classify intensity because value of 70000 is larger than 65535\n"},
+      {"-classify_intensity_above_as 7x 3",
+       "ERROR: '-classify_intensity_above_as' needs 2 arguments: value classification but '7x' is "
+       "no valid value\n"},
+      {"-classify_intensity_above_as 7 3x",
+       "ERROR: '-classify_intensity_above_as' needs 2 arguments: value classification but '3x' is "
+       "no valid classification\n"},
+      {"-bin_Z_into_point_source 4294967295",
+       "ERROR: '-bin_Z_into_point_source' needs 1 argument: bin_size but '4294967295' is no valid "
+       "bin_size\n"},
+      {"-transform_helmert 1,2,3x",
+       "ERROR: '-transform_helmert' needs 3 or 7 comma separated parameters as argument\n"},
+      {"-transform_helmert 1,2,3,",
+       "ERROR: '-transform_helmert' needs 3 or 7 comma separated parameters as argument\n"},
+      {"-transform_helmert 1,2,nan",
+       "ERROR: '-transform_helmert' needs 3 or 7 comma separated parameters as argument\n"},
+      {"-transform_helmert 1,2,3", "-translate_xyz 1.000000 2.000000 3.000000 "},
+      {"-transform_affine 1,2,3,4", "-transform_affine 1.000000,2.000000,3.000000,4.000000 "},
+      {"-transform_affine 1,2,3,1e400",
+       "ERROR: '-transform_affine' needs 4 comma separated parameters as argument\n"},
+  };
+  for (const auto& [options, outcome] : cases) {
+    LASpointFilter filter;
+    LASpointTransform transform;
+    Arguments arguments = words_of(options);
+    const std::string messages =
+        messages_of([&] { (void)(filter.parse(arguments) && transform.parse(arguments)); });
+    EXPECT_EQ(messages.empty() ? filter.print_options() + transform.print_options() : messages,
+              outcome)
+        << options;
+  }
+}
+
 TEST(FilterParse, LeavesWhatIsNotItsOwn) {
   LASpointFilter filter;
   const Parsed parsed = parse_filter(
@@ -220,7 +336,7 @@ TEST(TransformMessages, NameTheOptionAndWhatIsWrong) {
 
 TEST(TransformParse, LeavesWhatIsNotItsOwnAndStopsAtHelp) {
   LASpointTransform transform;
-  Parsed parsed = parse_transform(transform, "-translate_q 1 -scale_x 2.5m -keep_last");
+  Parsed parsed = parse_transform(transform, "-translate_q 1 -scale_x 2.5 -keep_last");
   ASSERT_TRUE(parsed.ok);
   EXPECT_THAT(parsed.rest, ElementsAre("-translate_q", "1", "", "", "-keep_last"));
   EXPECT_EQ(transform.print_options(), "-scale_x 2.500000 ");

@@ -367,7 +367,7 @@ const char* const kTransformSamples[] = {
     "-copy_scanner_channel_into_point_source",
     "-merge_scanner_channel_into_point_source",
     "-split_scanner_channel_from_point_source",
-    "-bin_Z_into_point_source 4294967295",
+    "-bin_Z_into_point_source 2147483647",
     "-bin_abs_scan_angle_into_point_source 2.5",
     "-bin_gps_time_into_point_source 0.0000003",
     "-set_gps_time 113556962.005715",
@@ -506,6 +506,55 @@ TEST(ExtremeValues, NeitherCrashNorMisbehave) {
       }
     }
   }
+}
+
+// Every number of every option, spoilt by what follows it, is refused with a message that quotes
+// it; blanks after a number change nothing.
+TEST(WholeNumbers, EveryNumberOfEveryOptionIsTakenWholeOrRefused) {
+  const ScratchDirectory scratch;
+  write_file("intensity.map", "163 7\n");
+  write_file("user_data.map", "13 200\n");
+  write_file("point_source.map", "1000 3\n");
+  const auto parse = [](Arguments arguments, std::string& printed) {
+    LASpointFilter filter;
+    LASpointTransform transform;
+    bool parsed = false;
+    const std::string messages =
+        messages_of([&] { parsed = filter.parse(arguments) && transform.parse(arguments); });
+    printed = filter.print_options() + transform.print_options();
+    return parsed ? std::string() : messages;
+  };
+  std::vector<std::string> samples(std::begin(kFilterSamples), std::end(kFilterSamples));
+  samples.insert(samples.end(), std::begin(kTransformSamples), std::end(kTransformSamples));
+  size_t numbers = 0;
+  for (const std::string& sample : samples) {
+    const Arguments words = words_of(sample);
+    std::string expected;
+    ASSERT_EQ(parse(words, expected), "") << sample;
+    for (size_t at = 1; at < words.size(); ++at) {
+      if (!whole_number<double>(words[at])) continue;
+      ++numbers;
+      for (const std::string& spoilt : {words[at] + "x", words[at] + ",5", words[at] + " 1"}) {
+        Arguments arguments = words;
+        arguments[at] = spoilt;
+        std::string printed;
+        const std::string messages = parse(arguments, printed);
+        // The old clipping words warn first.
+        const std::string last_line =
+            messages.substr(messages.rfind('\n', messages.size() - 2) + 1);
+        EXPECT_EQ(last_line.find("ERROR: "), 0U) << sample << " with " << spoilt;
+        EXPECT_THAT(last_line, testing::HasSubstr('\'' + spoilt + '\''))
+            << sample << " with " << spoilt;
+        EXPECT_EQ(messages.find("ERROR: "), messages.size() - last_line.size()) << sample;
+      }
+      Arguments blanked = words;
+      blanked[at] = words[at] + " \t";
+      std::string printed;
+      EXPECT_EQ(parse(blanked, printed), "") << sample;
+      EXPECT_EQ(printed, expected) << sample;
+    }
+  }
+  EXPECT_GT(numbers, 200U);
 }
 
 }  // namespace

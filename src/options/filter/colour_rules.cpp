@@ -157,7 +157,7 @@ std::vector<FilterOption> colour_options() {
       option<LASruleDropAttributeAbove>({"-drop_attribute_above"}, any_integer("index"), any_real("value")),
       option_with({"-drop_attribute_between"}, [](uint32_t index, double below, double above) {
             return std::make_unique<LASruleDropAttributeBetween>(static_cast<int32_t>(index), below, above);
-          }, natural("index"), real("below"), real("above")),
+          }, natural("index").kept_as<int32_t>(), real("below"), real("above")),
   };
   // clang-format on
 }

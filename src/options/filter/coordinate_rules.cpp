@@ -154,7 +154,9 @@ FilterOption old_clip(std::string_view word) {
                 [](const FilterOption& row, OptionArguments& arguments, FilterParse& parse) {
                   warn_of_clip(arguments.word());
                   if (!row.has(arguments, 1)) return Outcome::kFailed;
-                  parse.add(std::make_unique<Rule>(leading_number<double>(arguments.take())));
+                  const std::optional<double> max_z = row.read(arguments, any_real("max_z"));
+                  if (!max_z) return Outcome::kFailed;
+                  parse.add(std::make_unique<Rule>(*max_z));
                   return Outcome::kBuilt;
                 });
 }

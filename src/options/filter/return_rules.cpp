@@ -205,7 +205,10 @@ FilterOption extended_mask() {
                   if (!row.has(arguments, 8)) return Outcome::kFailed;
                   // Words of 2^31 and more are what they say, not cut to a signed number.
                   for (size_t word = 8; word-- > 0;) {
-                    parse.drop_extended[word] = leading_number<uint32_t>(arguments.take());
+                    const std::optional<uint32_t> mask =
+                        row.read(arguments, natural("mask" + std::to_string(word)));
+                    if (!mask) return Outcome::kFailed;
+                    parse.drop_extended[word] = *mask;
                   }
                   return Outcome::kBuilt;
                 });
@@ -259,7 +262,7 @@ std::vector<FilterOption> return_options() {
               .message("ERROR: '%.0s-drop_return' needs at least 1 argument: return_number but '%s' is no valid return_number\n")
               .at_most(15, "ERROR: cannot drop return_number %u because it is larger than 15\n")),
       option<LASruleDropReturnMask>({"-drop_return_mask"}, mask_argument()),
-      option<LASruleKeepNumberOfReturns>({"-keep_number_of_returns"}, natural("number_of_returns")),
+      option<LASruleKeepNumberOfReturns>({"-keep_number_of_returns"}, natural("number_of_returns").kept_as<int32_t>()),
       option_with({"-keep_single"}, count(true, 1)),
       option_with({"-keep_double"}, count(true, 2)),
       option_with({"-keep_triple"}, count(true, 3)),

@@ -2,6 +2,7 @@
 // world coordinates quantise their result with the point's own scale factors and offsets; those on
 // raw integers wrap around.
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -205,19 +206,20 @@ class LASopTranslateRawXYAtRandom : public LAStransformOp {
   int32_t max_x_, max_y_;
 };
 
-// As scanf reads "%lf,%lf,...": numbers as long as each is followed by a comma.
-std::vector<double> comma_separated(const std::string& text, size_t most) {
+// The numbers of a text of whole numbers, each but the last followed by a comma right after it
+// (a blank before a comma ends the list, as scanf reads it); none for any other text.
+std::vector<double> comma_separated(const std::string& text) {
   std::vector<double> numbers;
-  const char* next = text.c_str();
-  while (numbers.size() < most) {
-    char* end = nullptr;
-    const double number = std::strtod(next, &end);
-    if (end == next) break;
-    numbers.push_back(number);
-    if (*end != ',') break;
-    next = end + 1;
+  for (size_t start = 0;;) {
+    const size_t comma = text.find(',', start);
+    const std::string piece = text.substr(start, comma - start);
+    const std::optional<double> number = whole_number<double>(piece);
+    if (!number) return {};
+    numbers.push_back(*number);
+    if (comma == std::string::npos) return numbers;
+    if (std::isspace(static_cast<unsigned char>(piece.back())) != 0) return {};
+    start = comma + 1;
   }
-  return numbers;
 }
 
 TransformOption helmert() {
@@ -225,7 +227,7 @@ TransformOption helmert() {
       {"-transform_helmert"}, "1 argument: 3 or 7 comma separated parameters",
       [](const TransformOption& row, OptionArguments& arguments, TransformParse& parse) {
         if (!row.has(arguments, 1)) return Outcome::kFailed;
-        const std::vector<double> numbers = comma_separated(arguments.take(), 8);
+        const std::vector<double> numbers = comma_separated(arguments.take());
         if (numbers.size() == 3) {
           parse.add(std::make_unique<LASopTranslateXYZ>(numbers[0], numbers[1], numbers[2]));
         } else if (numbers.size() == 7) {
@@ -245,7 +247,7 @@ TransformOption affine() {
   return custom({"-transform_affine"}, "1 argument: 4 comma separated parameters",
                 [](const TransformOption& row, OptionArguments& arguments, TransformParse& parse) {
                   if (!row.has(arguments, 1)) return Outcome::kFailed;
-                  const std::vector<double> numbers = comma_separated(arguments.take(), 5);
+                  const std::vector<double> numbers = comma_separated(arguments.take());
                   if (numbers.size() != 4) {
                     report("ERROR: '%s' needs 4 comma separated parameters as argument\n",
                            arguments.word().c_str());

@@ -114,7 +114,7 @@ std::vector<TransformOption> source_and_time_operations() {
       option<LASopMergeScannerChannelIntoPointSource>({"-merge_scanner_channel_into_point_source"}),
       option<LASopSplitScannerChannelFromPointSource>({"-split_scanner_channel_from_point_source"}),
       option<LASopBinZIntoPointSource>({"-bin_Z_into_point_source"},
-          natural("bin_size").checked([](uint32_t size, const std::string& word, const std::string&) {
+          natural("bin_size").kept_as<int32_t>().checked([](uint32_t size, const std::string& word, const std::string&) {
             if (size != 0) return true;
             report("ERROR: %u is no valid bin_size for '%s'\n", size, word.c_str());
             return false;
