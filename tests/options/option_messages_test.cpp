@@ -134,6 +134,9 @@ TEST(OptionNumbers, AreTakenWholeOrRefused) {
       {"-keep_xy 0 nan 5 5",
        "ERROR: '-keep_xy' needs 4 arguments: min_x min_y max_x max_y but 'nan' is no valid "
        "min_y\n"},
+      {"-keep_xyz 0 0 0 5 nan 5",
+       "ERROR: '-keep_xyz' needs 6 arguments: min_x min_y min_z max_x max_y max_z but 'nan' is no "
+       "valid max_y\n"},
       {"-keep_tile 0 0 1e39",
        "ERROR: '-keep_tile' needs 3 arguments: llx lly size but '1e39' is no valid size\n"},
       {"-keep_attribute_above 0 nan",
