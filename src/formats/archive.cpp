@@ -10,21 +10,18 @@
 namespace quorvel {
 namespace {
 
-struct Decompressor {
-  std::vector<std::string> command;
-  bool reads_standard_input = false;
-};
+// Each decompressor reads the archive that this program opened, on its standard input. Those that
+// seek in it open it again by this name, which leads to that very file: no name of the user's
+// reaches them, to be taken for a pattern, a list of names or an option. A password prompt that
+// reads the standard input reads the archive's bytes, never this program's input.
+constexpr const char* kArchiveOnInput = "/dev/stdin";
 
-// The name in a form that no decompressor takes for an option or for a list of names.
-std::string as_operand(const std::string& name) {
-  return name.starts_with('-') || name.starts_with('@') ? "./" + name : name;
-}
-
-std::optional<Decompressor> decompressor_for(const std::string& name) {
-  if (name.ends_with(".gz")) return Decompressor{{"gzip", "-d"}, true};
-  if (name.ends_with(".zip")) return Decompressor{{"unzip", "-p", as_operand(name)}};
-  if (name.ends_with(".7z")) return Decompressor{{"7z", "e", "-so", as_operand(name)}};
-  if (name.ends_with(".rar")) return Decompressor{{"unrar", "p", "-ierr", as_operand(name)}};
+std::optional<std::vector<std::string>> decompressor_for(const std::string& name) {
+  using Command = std::vector<std::string>;
+  if (ends_in_any_case(name, ".gz")) return Command{"gzip", "-d"};
+  if (ends_in_any_case(name, ".zip")) return Command{"unzip", "-p", kArchiveOnInput};
+  if (ends_in_any_case(name, ".7z")) return Command{"7z", "e", "-so", kArchiveOnInput};
+  if (ends_in_any_case(name, ".rar")) return Command{"unrar", "p", "-ierr", kArchiveOnInput};
   return std::nullopt;
 }
 
@@ -57,19 +54,16 @@ class DecompressedStream final : private RunningDecompressor, public FileByteStr
   bool child_failed_ = false;
 };
 
-std::unique_ptr<ByteStreamIn> open_pipe(const Decompressor& decompressor, const File& archive,
-                                        int buffer_size) {
+std::unique_ptr<ByteStreamIn> open_pipe(const std::vector<std::string>& command,
+                                        const File& archive, int buffer_size) {
   std::optional<File::Pipe> pipe = File::create_pipe();
   if (!pipe) {
     report("could not create pipe\n");
     return nullptr;
   }
-  // A child that asks for a password must not take it from this program's input.
-  const std::optional<File> nothing = File::open_for_reading("/dev/null");
-  const File& input = decompressor.reads_standard_input || !nothing ? archive : *nothing;
-  const std::string& program = decompressor.command.front();
+  const std::string& program = command.front();
   std::optional<ChildProcess> child =
-      ChildProcess::start(program, decompressor.command, &input, &pipe->write_end);
+      ChildProcess::start(program, command, &archive, &pipe->write_end);
   if (!child) {
     report("ERROR: cannot start '%s' to read '%s'\n", program.c_str(), archive.name().c_str());
     return nullptr;
@@ -82,7 +76,7 @@ std::unique_ptr<ByteStreamIn> open_pipe(const Decompressor& decompressor, const 
 }  // namespace
 
 std::unique_ptr<ByteStreamIn> open_maybe_piped(const std::string& name, int buffer_size) {
-  const std::optional<Decompressor> decompressor = decompressor_for(name);
+  const std::optional<std::vector<std::string>> decompressor = decompressor_for(name);
   if (!decompressor) return FileByteStreamIn::open(name, buffer_size);
   const std::optional<File> archive = File::open_for_reading(name);
   return archive ? open_pipe(*decompressor, *archive, buffer_size) : nullptr;

@@ -7,9 +7,10 @@
 
 namespace quorvel {
 
-// Opens a file, or for a name that ends in ".gz", ".zip", ".7z" or ".rar" the output of the
-// matching decompressor on the search path. Such a stream cannot seek, and it has `failed()` once
-// it was read to its end and the decompressor did not succeed. Closing it earlier is no error.
+// Opens a file, or for a name that ends in ".gz", ".zip", ".7z" or ".rar", in any letter case, the
+// output of the matching decompressor on the search path, which reads exactly the file named,
+// whatever characters its name holds. Such a stream cannot seek, and it has `failed()` once it was
+// read to its end and the decompressor did not succeed. Closing it earlier is no error.
 //
 // Null without a message when the file cannot be opened, and with one when the decompressor cannot
 // be started.

@@ -97,6 +97,10 @@ bool LASreaderASC::read_header() {
       read_value(line_, y_centre_);
     } else if (has_key(line_, {"cellsize", "CELLSIZE"})) {
       read_value(line_, cell_size_);
+      if (!std::isfinite(cell_size_)) {
+        return fail("ERROR: cellsize %g of '%s' is not a finite number\n", double{cell_size_},
+                    file_name_.c_str());
+      }
     } else if (has_key(line_, {"nodata_value", "NODATA_VALUE", "nodata_VALUE", "NODATA_value"})) {
       read_value(line_, no_data_);
     } else if (is_first_data_line()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -164,6 +165,12 @@ bool LASreaderDTM::read_header() {
   if (reals[4] != 0) report("WARNING: expected 0.0 but rotation is %g\n", reals[4]);
   column_spacing_ = static_cast<float>(reals[5]);
   point_spacing_ = static_cast<float>(reals[6]);
+  for (const auto& [key, spacing] :
+       {std::pair{"xdim", column_spacing_}, std::pair{"ydim", point_spacing_}}) {
+    if (!std::isfinite(spacing)) {
+      return fail("ERROR: %s %g of '%s' is not a finite number\n", key, double{spacing}, name);
+    }
+  }
   // Placed by the spacings as the file gives them, even those that are replaced below.
   first_x_ = reals[0] + column_spacing_ * 0.5;
   first_y_ = reals[1] + point_spacing_ * 0.5;

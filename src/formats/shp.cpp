@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "formats/archive.h"
 #include "stream/byte_order.h"
@@ -67,27 +69,105 @@ bool lie_in_their_bounds(std::span<const uint8_t> content, size_t count, size_t 
   return true;
 }
 
-// How many points a multipoint record holds: the count that it claims where the record is as
-// long as so many make it. Else the length decides, with the box and the ranges as witnesses:
-// the one count that the length fits with some number of parts and whose values lie in their
-// bounds. Nothing where no count or several do.
-std::optional<size_t> held_points(int32_t type, std::span<const uint8_t> content, size_t claimed) {
+// The counts of points that the record's length fits exactly with some number of parts and whose
+// values lie in their bounds, the box and the ranges being the witnesses. At most one for each
+// number of parts.
+std::vector<size_t> counts_that_fit(int32_t type, std::span<const uint8_t> content) {
   const size_t size = content.size();
-  const std::span<const size_t> part_options = part_counts(type);
-  if (std::ranges::any_of(part_options,
-                          [&](size_t parts) { return part_at(claimed, parts) == size; })) {
-    return claimed;
-  }
-  std::optional<size_t> held;
-  for (const size_t parts : part_options) {
+  std::vector<size_t> counts;
+  for (const size_t parts : part_counts(type)) {
     const size_t fixed = part_at(0, parts), per_point = part_at(1, parts) - fixed;
     if (size < fixed || (size - fixed) % per_point != 0) continue;
     const size_t count = (size - fixed) / per_point;
-    if (count == held || !lie_in_their_bounds(content, count, parts)) continue;
-    if (held) return std::nullopt;
-    held = count;
+    if (std::ranges::find(counts, count) == counts.end() &&
+        lie_in_their_bounds(content, count, parts)) {
+      counts.push_back(count);
+    }
   }
-  return held;
+  return counts;
+}
+
+// Where the record holds `count` points in its first bytes with some number of parts whose values
+// lie in their bounds, the end of the last of the most parts that do: what follows is no part.
+std::optional<size_t> end_of_parts(int32_t type, std::span<const uint8_t> content, size_t count) {
+  std::optional<size_t> end;
+  for (const size_t parts : part_counts(type)) {
+    if (part_at(count, parts) <= content.size() && lie_in_their_bounds(content, count, parts)) {
+      end = part_at(count, parts);
+    }
+  }
+  return end;
+}
+
+// What a multipoint record's length says of the points that it claims.
+struct Holding {
+  enum Kind {
+    kAsClaimed,      // The claimed points make the record as long as it is.
+    kByLength,       // The length fits `points` points, not the claimed ones.
+    kBeforeTheRest,  // The claimed points, with `rest` bytes after their parts.
+    kTooShort,       // None: the record cannot hold the claimed points.
+    kOutOfBounds,    // None: their values do not lie in the box and the ranges.
+    kTwoCounts,      // None: the length fits `points` and `rest` points alike.
+  };
+  Kind kind = kAsClaimed;
+  size_t points = 0;
+  size_t rest = 0;
+
+  bool gives_points() const { return kind <= kBeforeTheRest; }
+};
+
+// The count that the record claims where the record is as long as so many make it. Else the
+// length decides, with the box and the ranges as witnesses: the one count that it fits with some
+// number of parts and whose values lie in their bounds. Where it fits none, a writer left bytes
+// after the parts: the claimed points where they lie in the record and in their bounds.
+Holding held_points(int32_t type, std::span<const uint8_t> content, size_t claimed) {
+  const size_t size = content.size();
+  if (std::ranges::any_of(part_counts(type),
+                          [&](size_t parts) { return part_at(claimed, parts) == size; })) {
+    return {Holding::kAsClaimed, claimed};
+  }
+  const std::vector<size_t> fitting = counts_that_fit(type, content);
+  if (fitting.size() == 1) return {Holding::kByLength, fitting.front()};
+  if (part_at(claimed, part_counts(type).front()) > size) return {Holding::kTooShort};
+  if (fitting.size() > 1) return {Holding::kTwoCounts, fitting[0], fitting[1]};
+  const std::optional<size_t> end = end_of_parts(type, content, claimed);
+  if (!end) return {Holding::kOutOfBounds};
+  return {Holding::kBeforeTheRest, claimed, size - *end};
+}
+
+// Says how a record that does not hold what it claims is read, `after` the points before it.
+void warn_of(const Holding& held, long long after, int32_t claimed, size_t size) {
+  switch (held.kind) {
+    case Holding::kAsClaimed: return;
+    case Holding::kByLength:
+      report("WARNING: shapefile record after %lld points claims %d points but holds %zu\n", after,
+             claimed, held.points);
+      return;
+    case Holding::kBeforeTheRest:
+      report(
+          "WARNING: shapefile record after %lld points has %zu bytes after its %d points. "
+          "passing over them and any in later records\n",
+          after, held.rest, claimed);
+      return;
+    case Holding::kTooShort:
+      report(
+          "WARNING: shapefile record after %lld points claims %d points, which its %zu bytes do "
+          "not hold. skipping ...\n",
+          after, claimed, size);
+      return;
+    case Holding::kOutOfBounds:
+      report(
+          "WARNING: shapefile record after %lld points claims %d points, whose values do not lie "
+          "in its box and ranges. skipping ...\n",
+          after, claimed);
+      return;
+    case Holding::kTwoCounts:
+      report(
+          "WARNING: shapefile record after %lld points claims %d points, but its %zu bytes fit "
+          "%zu and %zu points alike. skipping ...\n",
+          after, claimed, size, held.points, held.rest);
+      return;
+  }
 }
 
 // The number of points that a file of this length would hold in records of one point each.
@@ -107,6 +187,7 @@ int64_t estimated_points(int32_t type, int64_t words) {
 bool LASreaderSHP::open_file(const std::string& file_name) {
   record_points_.clear();
   next_in_record_ = 0;
+  warned_of_bytes_after_ = false;
   stream_ = open_maybe_piped(file_name);
   if (!stream_) return fail_to_open(file_name);
   begin_header("SHP", file_name);
@@ -211,20 +292,13 @@ bool LASreaderSHP::parse_record(std::span<const uint8_t> content) {
   if (content.size() < kMultiPointStart) return corrupt();
   const auto count = load<int32_t>(content.data() + 36);
   if (count < 0) return corrupt();
-  // Where the count is false, the record's length still tells where its values lie.
-  const std::optional<size_t> held = held_points(shape_type_, content, static_cast<size_t>(count));
-  if (!held) {
-    report(
-        "WARNING: shapefile record after %lld points claims %d points, which its %zu bytes do "
-        "not hold. skipping ...\n",
-        static_cast<long long>(points_read), count, content.size());
-    return true;
+  const Holding held = held_points(shape_type_, content, static_cast<size_t>(count));
+  // A writer that leaves bytes after the points of one record leaves them after every record.
+  if (held.kind != Holding::kBeforeTheRest || !std::exchange(warned_of_bytes_after_, true)) {
+    warn_of(held, static_cast<long long>(points_read), count, content.size());
   }
-  const size_t n = *held;
-  if (n != static_cast<size_t>(count)) {
-    report("WARNING: shapefile record after %lld points claims %d points but holds %zu\n",
-           static_cast<long long>(points_read), count, n);
-  }
+  if (!held.gives_points()) return true;
+  const size_t n = held.points;
   for (size_t i = 0; i < n; ++i) {
     record_points_.push_back({real(pair_at(i)), real(pair_at(i) + 8),
                               has_z() ? real(part_at(n, 0) + kRangeSize + i * sizeof(double)) : 0});

@@ -13,8 +13,11 @@ namespace quorvel {
 // Reads the points of an ESRI shapefile of points or multipoints, with or without z and m. Each
 // record is read by its own content length; null shapes and empty multipoints are passed over.
 // A multipoint record whose count disagrees with its length gives the points that the length
-// holds where its box and ranges bear them out, and else none, with a warning either way.
-// A name that ends in ".gz", ".zip", ".7z" or ".rar" is read through its decompressor.
+// holds where its box and ranges bear them out; where the length fits no count, the points that
+// it claims where the record holds them and its box and ranges bear them out, and the bytes after
+// them are passed over, with one warning for the file; else none. Each of the others is warned of.
+// A name that ends in ".gz", ".zip", ".7z" or ".rar", in any case, is read through its
+// decompressor.
 class LASreaderSHP : public ForeignReader {
  public:
   static constexpr Rescales kRescales = Rescales::kAfterOpening;
@@ -41,6 +44,7 @@ class LASreaderSHP : public ForeignReader {
   std::vector<uint8_t> content_;
   std::vector<Triple> record_points_;
   size_t next_in_record_ = 0;
+  bool warned_of_bytes_after_ = false;
 };
 
 using LASreaderSHPwithRescale = WithRescale<LASreaderSHP>;

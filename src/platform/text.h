@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 #include <string_view>
@@ -21,6 +22,21 @@ void report(const char* format, ...) QUORVEL_PRINTF(1);
 
 inline bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+// Whether the two texts are the same but for the case of their ASCII letters.
+inline bool equal_in_any_case(std::string_view one, std::string_view other) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return one.size() == other.size() &&
+         std::equal(one.begin(), one.end(), other.begin(),
+                    [&lower](char a, char b) { return lower(a) == lower(b); });
+}
+
+// Whether the text ends in `end`, in any case of its ASCII letters.
+inline bool ends_in_any_case(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && equal_in_any_case(text.substr(text.size() - end.size()), end);
 }
 
 // The text without the trailing characters that are among `unwanted`.

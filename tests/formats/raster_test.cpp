@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
 
 #include "formats/asc.h"
 #include "formats/bil.h"
@@ -178,6 +181,183 @@ TEST_F(Raster, BilWorldFilePlacesTheCells) {
   EXPECT_EQ(reading.header.y_scale_factor, 0.01);
 }
 
+// Three bands of 3 by 2 cells of bytes, each cell of band b in row r and column c of value
+// 10 * b + 3 * r + c, laid out as a layout says, with bytes of 0xEE wherever the layout leaves
+// room: before the cells, after each row of a band, after each row and after each band.
+struct BandLayout {
+  std::string layout;
+  size_t skip = 0, band_row = 3, total_row = 9, band_gap = 0;
+};
+
+Bytes three_bands(const BandLayout& laid) {
+  const auto value = [](int band, int row, int column) { return 10 * band + 3 * row + column; };
+  static constexpr uint8_t kPad = 0xEE;
+  Bytes file(laid.skip, kPad);
+  const auto pad_to = [&file](size_t start, size_t length) { file.resize(start + length, kPad); };
+  if (laid.layout == "bsq") {
+    for (int band = 1; band <= 3; ++band) {
+      for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) file.put<uint8_t>(value(band, row, column));
+      }
+      if (band < 3) pad_to(file.size(), laid.band_gap);
+    }
+    return file;
+  }
+  for (int row = 0; row < 2; ++row) {
+    const size_t row_start = file.size();
+    if (laid.layout == "bil") {
+      for (int band = 1; band <= 3; ++band) {
+        const size_t band_start = file.size();
+        for (int column = 0; column < 3; ++column) file.put<uint8_t>(value(band, row, column));
+        pad_to(band_start, laid.band_row);
+      }
+    } else {
+      for (int column = 0; column < 3; ++column) {
+        for (int band = 1; band <= 3; ++band) file.put<uint8_t>(value(band, row, column));
+      }
+    }
+    pad_to(row_start, laid.total_row);
+  }
+  return file;
+}
+
+const std::vector<Triple> kBandOne{{100, 201, 10}, {101, 201, 11}, {102, 201, 12},
+                                   {100, 200, 13}, {101, 200, 14}, {102, 200, 15}};
+
+std::string three_band_header(const std::string& layout, const std::string& more) {
+  return "ncols 3\nnrows 2\nnbands 3\nnbits 8\nulxmap 100\nulymap 201\nxdim 1\nydim 1\n" +
+         (layout.empty() ? "" : "layout " + layout + "\n") + more;
+}
+
+// Band 1 is read where the layout puts it, past the bytes that the header says come before the
+// cells, after the rows and between the bands; nothing is left over to be warned of.
+TEST_F(Raster, BilBandOneLiesWhereTheLayoutPutsIt) {
+  struct Case {
+    BandLayout laid;
+    std::string header;  // After the layout.
+  };
+  const Case cases[] = {
+      {{"bil"}, ""},
+      {{"bip"}, ""},
+      {{"bsq"}, ""},
+      {{"bil"}, "bandrowbytes 3\ntotalrowbytes 9\n"},
+      {{"bil", 64}, "skipbytes 64\n"},
+      {{"bil", 5, 4, 12}, "SKIPBYTES 5\nBANDROWBYTES 4\n"},
+      {{"bil", 0, 3, 11}, "totalrowbytes 11\n"},
+      {{"bil", 2, 5, 17}, "bandrowbytes 5\ntotalrowbytes 17\nskipbytes 2\n"},
+      {{"bip", 0, 3, 10}, "totalrowbytes 10\nbandrowbytes 3\n"},
+      {{"bip", 7, 3, 9}, "skipbytes 7\n"},
+      {{"bsq", 16, 3, 9, 5}, "skipbytes 16\nbandgapbytes 5\ntotalrowbytes 3\n"},
+      {{"BSQ", 0, 3, 9, 0}, ""},
+  };
+  for (const Case& c : cases) {
+    BandLayout laid = c.laid;
+    std::ranges::transform(laid.layout, laid.layout.begin(), ::tolower);
+    write_file("b.hdr", three_band_header(c.laid.layout, c.header));
+    write_file("b.bil", three_bands(laid));
+    const Reading reading = read_input("-i b.bil");
+    const std::string name = c.laid.layout + " " + c.header;
+    EXPECT_EQ(reading.positions, kBandOne) << name << reading.messages;
+    EXPECT_FALSE(reading.failed) << name;
+    EXPECT_FALSE(contains(reading.messages, "values follow")) << name << reading.messages;
+    EXPECT_FALSE(contains(reading.messages, "not recognized")) << name << reading.messages;
+  }
+}
+
+// With one band every layout lays the cells out alike, an unknown one too, as before; the bytes
+// before the cells and after each row are passed over.
+TEST_F(Raster, BilOfOneBandIsReadAlikeInEveryLayout) {
+  Bytes cells(6, 0xEE);
+  cells.put<int16_t>(-3).zeros(3).put<int16_t>(7).zeros(3);
+  cells.put<int16_t>(0);  // A value beyond the cells.
+  write_file("one.bil", cells);
+  for (const char* layout : {"bil", "bip", "bsq", "xyz"}) {
+    write_file("one.hdr", std::string("ncols 1\nnrows 2\nnbands 1\nnbits 16\npixeltype signedint\n"
+                                      "skipbytes 6\ntotalrowbytes 5\nlayout ") +
+                              layout + "\nulxmap 0\nulymap 1\nxdim 1\nydim 1\n");
+    const Reading reading = read_input("-i one.bil");
+    EXPECT_EQ(reading.positions, (std::vector<Triple>{{0, 1, -3}, {0, 0, 7}}))
+        << layout << reading.messages;
+    EXPECT_THAT(reading.messages,
+                HasSubstr("WARNING: values follow after 2 rows and 1 cols. ignoring them\n"));
+    EXPECT_EQ(contains(reading.messages, "WARNING: layout 'xyz' not recognized"),
+              std::string(layout) == "xyz");
+  }
+}
+
+// What the header says of the bytes that the cells cannot be read as: the file is refused.
+TEST_F(Raster, BilLayoutThatCannotBeHonouredIsRefused) {
+  struct Case {
+    std::string layout, header, error;
+  };
+  const std::string of_layout = " cannot be honoured for rows of 3 cols of 8 bits in 3 bands of ";
+  const Case cases[] = {
+      {"xyz", "", "ERROR: BIL layout 'xyz' of 3 bands is not supported\n"},
+      {"bil", "bandrowbytes 2\n", "ERROR: BIL bandrowbytes 2" + of_layout + "layout bil\n"},
+      {"bil", "totalrowbytes 8\n", "ERROR: BIL totalrowbytes 8" + of_layout + "layout bil\n"},
+      {"bil", "bandrowbytes 4\ntotalrowbytes 11\n",
+       "ERROR: BIL totalrowbytes 11" + of_layout + "layout bil\n"},
+      {"bip", "totalrowbytes 8\n", "ERROR: BIL totalrowbytes 8" + of_layout + "layout bip\n"},
+      {"", "totalrowbytes 8\n", "ERROR: BIL totalrowbytes 8" + of_layout + "layout none\n"},
+      {"bip", "bandrowbytes 9\n", "ERROR: BIL bandrowbytes 9" + of_layout + "layout bip\n"},
+      {"bsq", "totalrowbytes 9\n", "ERROR: BIL totalrowbytes 9" + of_layout + "layout bsq\n"},
+      {"bsq", "bandrowbytes 4\n", "ERROR: BIL bandrowbytes 4" + of_layout + "layout bsq\n"},
+      {"bil", "bandrowbytes 4611686018427387904\n",
+       "ERROR: BIL bandrowbytes 4611686018427387904" + of_layout + "layout bil\n"},
+      {"bil", "totalrowbytes 4611686018427387904\n",
+       "ERROR: BIL cells of 'b.bil' lie beyond any file\n"},
+      {"bil", "skipbytes -1\n", "ERROR: skipbytes '-1' is no count of bytes\n"},
+      {"bil", "skipbytes 64b\n", "ERROR: skipbytes '64b' is no count of bytes\n"},
+      {"bil", "totalrowbytes\n", "ERROR: totalrowbytes '' is no count of bytes\n"},
+  };
+  write_file("b.bil", three_bands({"bil"}));
+  for (const Case& c : cases) {
+    write_file("b.hdr", three_band_header(c.layout, c.header));
+    const Reading reading = read_input("-i b.bil");
+    EXPECT_FALSE(reading.opened) << c.header;
+    EXPECT_THAT(reading.messages, HasSubstr(c.error)) << c.header;
+  }
+}
+
+// Cells of several bands without a layout are read by pixel, as they always were, rows of
+// `totalrowbytes` too.
+TEST_F(Raster, BilOfSeveralBandsWithoutLayoutIsReadByPixel) {
+  write_file("b.hdr", three_band_header("", "totalrowbytes 10\n"));
+  write_file("b.bil", three_bands({"bip", 0, 3, 10}));
+  const Reading reading = read_input("-i b.bil");
+  EXPECT_EQ(reading.positions, kBandOne) << reading.messages;
+}
+
+TEST_F(Raster, BilSideFilesInAnyCase) {
+  std::filesystem::create_directory("in");
+  write_file("in/dem.Hdr", "ncols 1\nnrows 2\nnbands 1\nnbits 16\npixeltype signedint\n");
+  write_file("in/dem.bLw", "0.25\n0\n0\n-2.0\n1000.5\n2000.5\n");
+  write_file("in/dem.bil", Bytes().put<int16_t>(-3, 7));
+  const Reading reading = read_input("-i in/dem.bil");
+  EXPECT_EQ(reading.positions, (std::vector<Triple>{{1000.5, 2000.5, -3}, {1000.5, 1998.5, 7}}))
+      << reading.messages;
+  EXPECT_EQ(reading.messages, "");
+}
+
+// A world file of fewer than six lines, or one without a number where a number is used, places
+// nothing: the header's cells stand.
+TEST_F(Raster, BilCorruptWorldFileIsNotUsed) {
+  write_file("dem.hdr",
+             "ncols 1\nnrows 2\nnbands 1\nnbits 16\npixeltype signedint\nulxmap 1000\nulymap 2001\n"
+             "xdim 1\nydim 1\n");
+  write_file("dem.bil", Bytes().put<int16_t>(-3, 7));
+  for (const char* world :
+       {"0.25\n0\n0\n", "0.25\n0\n0\n-3\n500\n", "0.25\n0\n0\n-3\nfar\n900\n", ""}) {
+    write_file("dem.blw", world);
+    const Reading reading = read_input("-i dem.bil");
+    EXPECT_EQ(reading.positions, (std::vector<Triple>{{1000, 2001, -3}, {1000, 2000, 7}}))
+        << world << reading.messages;
+    EXPECT_THAT(reading.messages, HasSubstr("WARNING: corrupt world file\n"
+                                            "WARNING: reading the *.blw file for 'dem.bil'\n"));
+    EXPECT_EQ(reading.header.x_scale_factor, 0.01) << world;
+  }
+}
+
 TEST_F(Raster, BilWithoutAllEntriesIsRefused) {
   write_file("dem.hdr", "ncols 1\nnrows 2\nnbands 1\n");
   write_file("dem.bil", "");
@@ -325,6 +505,53 @@ TEST_F(Raster, ValuesBeyondTheHeaderAreLeftWithAWarning) {
   }
   EXPECT_EQ(read_input("-i rows.asc").positions.back(), (Triple{9.5, 0.5, 100}));
   EXPECT_EQ(read_input("-i one.dtm").positions.back(), (Triple{1000, 2020, 100}));
+}
+
+// A cell size that is no finite number would place every cell nowhere.
+TEST_F(Raster, CellSizeThatIsNoFiniteNumberIsRefused) {
+  write_file("g.bil", Bytes().put<int16_t>(-3, 7));
+  write_file("g.dtm", dtm_file(2, {1, 2, 3, 4, 5, 6}));
+  const std::string grid = "ncols 1\nnrows 2\nxllcorner 0\nyllcorner 0\n";
+  const std::string bil = "ncols 1\nnrows 2\nnbands 1\nnbits 16\n";
+  struct Case {
+    const char* name;
+    std::string header;  // For the ASCII grid and BIL; for the DTM the two spacings.
+    double x_spacing, y_spacing;
+    std::string error;
+  };
+  const double kInfinity = std::numeric_limits<double>::infinity();
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"g.asc", grid + "cellsize inf\n1\n2\n", 0, 0, "ERROR: cellsize inf of 'g.asc'"},
+      {"g.asc", grid + "cellsize nan\n1\n2\n", 0, 0, "ERROR: cellsize nan of 'g.asc'"},
+      {"g.asc", grid + "CELLSIZE 1e39\n1\n2\n", 0, 0, "ERROR: cellsize inf of 'g.asc'"},
+      {"g.bil", bil + "xdim inf\n", 0, 0, "ERROR: xdim inf of 'g.bil'"},
+      {"g.bil", bil + "xdim nan\n", 0, 0, "ERROR: xdim nan of 'g.bil'"},
+      {"g.bil", bil + "ydim -inf\n", 0, 0, "ERROR: ydim -inf of 'g.bil'"},
+      {"g.blw", bil + "xdim 1\n", 0, 0, "ERROR: xdim inf of 'g.bil'"},
+      {"g.dtm", "", kInfinity, 10, "ERROR: xdim inf of 'g.dtm'"},
+      {"g.dtm", "", 10, kNaN, "ERROR: ydim nan of 'g.dtm'"},
+      {"g.dtm", "", 10, 1e300, "ERROR: ydim inf of 'g.dtm'"},
+  };
+  for (const Case& c : cases) {
+    std::string input = c.name;
+    if (input == "g.asc") write_file("g.asc", c.header);
+    if (input == "g.bil" || input == "g.blw") write_file("g.hdr", c.header);
+    std::filesystem::remove("g.blw");
+    if (input == "g.blw") {
+      write_file("g.blw", "inf\n0\n0\n-1\n0\n1\n");
+      input = "g.bil";
+    }
+    if (input == "g.dtm") {
+      write_file("g.dtm", dtm_file(2, {1, 2, 3, 4, 5, 6})
+                              .set<double>(126, c.x_spacing)
+                              .set<double>(134, c.y_spacing));
+    }
+    const Reading reading = read_input("-i " + input);
+    EXPECT_FALSE(reading.opened) << c.error;
+    EXPECT_THAT(reading.messages, HasSubstr(c.error + " is not a finite number\n"))
+        << reading.messages;
+  }
 }
 
 }  // namespace

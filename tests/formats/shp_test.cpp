@@ -120,8 +120,10 @@ Bytes multipoint_file(int32_t type, int32_t claimed, bool with_m, size_t junk) {
 
 // A multipoint record's length is its frame: where the count disagrees with it, the points are
 // those that the length holds, and no range or measure is read as a point or a height. The box
-// and the ranges tell one layout from another where the length fits two. A record that fits none
-// is passed over. Each of these is said, and the next record is read where the length puts it.
+// and the ranges tell one layout from another where the length fits two. Where the length fits no
+// count, the bytes after the claimed points are passed over; a record that cannot hold them, or
+// whose values would then lie outside its box and ranges, is passed over. Each of these is said,
+// and the next record is read where the length puts it.
 TEST_F(Shapefile, MultipointCountsThatLieGiveTheTruePoints) {
   struct Case {
     int32_t type;
@@ -141,7 +143,21 @@ TEST_F(Shapefile, MultipointCountsThatLieGiveTheTruePoints) {
       {28, false, 3, 0, true, "claims 3 points but holds 4\n"},
       {8, false, 5, 0, true, "claims 5 points but holds 4\n"},
       {8, false, 3, 0, true, "claims 3 points but holds 4\n"},
-      {8, false, 4, 8, false, "claims 4 points, which its 112 bytes do not hold. skipping ...\n"},
+      {8, false, 4, 8, true,
+       "has 8 bytes after its 4 points. passing over them and any in later records\n"},
+      {18, false, 4, 4, true,
+       "has 4 bytes after its 4 points. passing over them and any in later records\n"},
+      {18, false, 4, 8, true,
+       "has 8 bytes after its 4 points. passing over them and any in later records\n"},
+      {18, true, 4, 4, true,
+       "has 4 bytes after its 4 points. passing over them and any in later records\n"},
+      {28, true, 4, 8, true,
+       "has 8 bytes after its 4 points. passing over them and any in later records\n"},
+      {28, false, 4, 4, true,
+       "has 4 bytes after its 4 points. passing over them and any in later records\n"},
+      {8, false, 5, 8, false, "claims 5 points, which its 112 bytes do not hold. skipping ...\n"},
+      {18, false, 3, 4, false,
+       "claims 3 points, whose values do not lie in its box and ranges. skipping ...\n"},
   };
   for (const Case& c : cases) {
     write_file("m.shp", multipoint_file(c.type, c.claimed, c.with_m, c.junk));
@@ -162,6 +178,23 @@ TEST_F(Shapefile, MultipointCountsThatLieGiveTheTruePoints) {
       EXPECT_EQ(reading.messages, "") << name;
     }
   }
+}
+
+TEST_F(Shapefile, BytesAfterThePointsAreWarnedOfOnce) {
+  Bytes file = multipoint_file(18, 4, false, 8);
+  const size_t record_end = 100 + 8 + 40 + 4 * 16 + 16 + 4 * 8 + 8;
+  const Bytes record(file.begin() + 100, file.begin() + record_end);
+  file.append(record);
+  file.set<int32_t>(24, reverse_bytes(static_cast<int32_t>(file.size() / 2)));
+  write_file("m.shp", file);
+  const Reading reading = read_input("-i m.shp");
+  std::vector<Triple> expected = kFourPoints;
+  expected.push_back(kHonestPoint);
+  expected.insert(expected.end(), kFourPoints.begin(), kFourPoints.end());
+  EXPECT_EQ(reading.positions, expected) << reading.messages;
+  EXPECT_EQ(reading.messages,
+            "WARNING: shapefile record after 0 points has 8 bytes after its 4 points. passing over "
+            "them and any in later records\n");
 }
 
 TEST_F(Shapefile, ArchivesAreReadThroughTheirDecompressor) {
