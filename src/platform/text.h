@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 #include <string_view>
@@ -21,6 +22,24 @@ void report(const char* format, ...) QUORVEL_PRINTF(1);
 
 inline bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+// Whether two letters are the same in either case, for the letters a to z whatever the locale;
+// every other character is only itself.
+inline bool same_ignoring_case(char a, char b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+  };
+  return lower(a) == lower(b);
+}
+
+inline bool equals_ignoring_case(std::string_view text, std::string_view other) {
+  return std::ranges::equal(text, other, same_ignoring_case);
+}
+
+inline bool contains_ignoring_case(std::string_view text, std::string_view part) {
+  return part.empty() || std::search(text.begin(), text.end(), part.begin(), part.end(),
+                                     same_ignoring_case) != text.end();
 }
 
 // The text without the trailing characters that are among `unwanted`.
