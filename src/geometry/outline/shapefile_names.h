@@ -16,8 +16,9 @@ inline std::string shapefile_companion(std::string_view shapefile_name,
   const std::string_view last = shapefile_name.substr(stem.size());
   std::string name(stem);
   if (!last.empty() && std::ranges::all_of(last, [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    for (const char c : extension)
+    for (const char c : extension) {
       name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
   } else {
     name += extension;
   }
