@@ -18,10 +18,10 @@ constexpr const char* kArchiveOnInput = "/dev/stdin";
 
 std::optional<std::vector<std::string>> decompressor_for(const std::string& name) {
   using Command = std::vector<std::string>;
-  if (ends_in_any_case(name, ".gz")) return Command{"gzip", "-d"};
-  if (ends_in_any_case(name, ".zip")) return Command{"unzip", "-p", kArchiveOnInput};
-  if (ends_in_any_case(name, ".7z")) return Command{"7z", "e", "-so", kArchiveOnInput};
-  if (ends_in_any_case(name, ".rar")) return Command{"unrar", "p", "-ierr", kArchiveOnInput};
+  if (ends_ignoring_case(name, ".gz")) return Command{"gzip", "-d"};
+  if (ends_ignoring_case(name, ".zip")) return Command{"unzip", "-p", kArchiveOnInput};
+  if (ends_ignoring_case(name, ".7z")) return Command{"7z", "e", "-so", kArchiveOnInput};
+  if (ends_ignoring_case(name, ".rar")) return Command{"unrar", "p", "-ierr", kArchiveOnInput};
   return std::nullopt;
 }
 

@@ -74,7 +74,7 @@ std::unique_ptr<FileByteStreamIn> open_in_any_case(const std::string& stem,
   for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
        entry.increment(error)) {
     const std::string name = entry->path().filename().string();
-    if (equal_in_any_case(name, wanted_name)) names.push_back(name);
+    if (equals_ignoring_case(name, wanted_name)) names.push_back(name);
   }
   std::ranges::sort(names);
   for (const std::string& name : names) {

@@ -63,13 +63,15 @@ bool LASinterval::read(ByteStreamIn& stream) {
   }
   for (uint32_t c = 0; c < number_of_cells; ++c) {
     int32_t cell_index = 0;
-    uint32_t number_of_runs = 0;
-    LAScellIntervalList list;
+    uint32_t number_of_runs = 0, full = 0;
     if (!read_value(stream, cell_index, "cell index") ||
         !read_value(stream, number_of_runs, "number of intervals in cell") ||
-        !read_value(stream, list.full, "number of points in cell")) {
+        !read_value(stream, full, "number of points in cell")) {
       return false;
     }
+    // A cell listed twice holds the points of both lists.
+    LAScellIntervalList& list = cells_[cell_index];
+    list.full += full;
     // The runs grow as they arrive, so a count beyond the data allocates nothing.
     for (uint32_t r = 0; r < number_of_runs; ++r) {
       LASpointInterval run;
@@ -84,10 +86,10 @@ bool LASinterval::read(ByteStreamIn& stream) {
       }
       list.runs.push_back(run);
     }
+  }
+  for (auto& [cell, list] : cells_) {
     join_overlapping_runs(list.runs);
     list.total = covered_points(list.runs);
-    // Of a cell listed twice, the first list counts.
-    cells_.try_emplace(cell_index, std::move(list));
   }
   return true;
 }

@@ -32,7 +32,8 @@ class LASinterval {
   explicit LASinterval(int64_t threshold) : threshold_(threshold) {}
 
   // Reads the block that begins with "LASV". False after an error message. The runs of a cell that
-  // share points are joined as they are read, so that every point is delivered once.
+  // share points are joined as they are read, so that every point is delivered once; so are the
+  // lists of a cell that is listed twice.
   bool read(ByteStreamIn& stream);
 
   const std::unordered_map<int32_t, LAScellIntervalList>& cells() const { return cells_; }

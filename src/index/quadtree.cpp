@@ -76,9 +76,9 @@ uint32_t LASquadtree::level_of_cell(uint32_t cell) {
   return level;
 }
 
-void LASquadtree::mark_leaf_cell(uint32_t cell) {
+void LASquadtree::mark_listed_cell(uint32_t cell) {
   adaptive_ = true;
-  subdivided_.erase(cell);
+  listed_.insert(cell);
   uint32_t level = level_of_cell(cell);
   uint32_t index = cell - kLevelOffset[level];
   while (level > 0) {
@@ -116,10 +116,12 @@ const std::vector<uint32_t>& LASquadtree::query(const Query& query) {
 void LASquadtree::descend(const Query& query, uint32_t level, uint32_t index,
                           const Extent& extent) {
   const uint32_t cell = kLevelOffset[level] + index;
-  if (level == levels_ || (adaptive_ && !subdivided_.contains(cell))) {
-    if (!query.circle || circle_meets_cell(query.circle, extent)) current_cells_.push_back(cell);
-    return;
+  const bool leaf = level == levels_ || (adaptive_ && !subdivided_.contains(cell));
+  if ((leaf || listed_.contains(cell)) &&
+      (!query.circle || circle_meets_cell(query.circle, extent))) {
+    current_cells_.push_back(cell);
   }
+  if (leaf) return;
   const float mid_x = (extent.min_x + extent.max_x) * 0.5F;
   const float mid_y = (extent.min_y + extent.max_y) * 0.5F;
   // Which halves the area reaches along one axis: bit 0 the lower, bit 1 the upper.

@@ -29,12 +29,14 @@ class LASquadtree {
   static uint32_t level_of_cell(uint32_t cell);
   static uint32_t first_cell_of_level(uint32_t level) { return kLevelOffset[level]; }
 
-  // Makes a listed cell a leaf, and all cells above it subdivided. A tree with leaves marked
-  // descends only as far as its leaves; one without descends to its deepest level.
-  void mark_leaf_cell(uint32_t cell);
+  // Marks a cell that the index lists: queries reach it, and all cells above it are subdivided.
+  // A tree with cells marked descends only as far as its marked cells, in any order of marking;
+  // one without descends to its deepest level.
+  void mark_listed_cell(uint32_t cell);
 
-  // The numbers of the cells that the area reaches, in the order of their codes, depth first.
-  // Lower edges belong to a cell, and a circle must come nearer a cell than its radius.
+  // The numbers of the cells that the area reaches: the leaves, and the marked cells above them,
+  // each before the cells below it, in the order of their codes, depth first. Lower edges belong
+  // to a cell, and a circle must come nearer a cell than its radius.
   const std::vector<uint32_t>& query_rectangle(double min_x, double min_y, double max_x,
                                                double max_y);
   const std::vector<uint32_t>& query_tile(float ll_x, float ll_y, float size);
@@ -66,6 +68,9 @@ class LASquadtree {
   bool adaptive_ = false;
   // The cells that are subdivided further; every other cell of an adaptive tree is a leaf.
   std::unordered_set<uint32_t> subdivided_;
+  // The marked cells. One is subdivided too when a cell below it is marked, and reached all the
+  // same.
+  std::unordered_set<uint32_t> listed_;
   std::vector<uint32_t> current_cells_;
 };
 

@@ -62,8 +62,8 @@ bool LASindex::read(ByteStreamIn& stream) {
     report("ERROR (LASindex): reading LASinterval\n");
     return false;
   }
-  // Ascending numbers mark parents before their children, so a listed cell that has listed cells
-  // below it ends up subdivided.
+  // A listed cell that has listed cells below it is subdivided and still reached, so that its own
+  // points are read too.
   std::vector<int32_t> listed;
   for (const auto& entry : interval_->cells()) listed.push_back(entry.first);
   std::ranges::sort(listed);
@@ -74,11 +74,11 @@ bool LASindex::read(ByteStreamIn& stream) {
       report("ERROR (LASindex): reading LASinterval\n");
       return false;
     }
-    spatial_->mark_leaf_cell(static_cast<uint32_t>(cell));
+    spatial_->mark_listed_cell(static_cast<uint32_t>(cell));
   }
   // Without cells the index holds no points: a leaf at the root keeps a query from listing every
   // empty cell of the deepest level, which a few bytes could make a billion.
-  if (listed.empty()) spatial_->mark_leaf_cell(0);
+  if (listed.empty()) spatial_->mark_listed_cell(0);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "geometry/outline/shapefile_names.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -22,9 +23,9 @@ std::vector<std::string> named_outputs(const MeasureOptions& options) {
   // A shapefile writes its index and its attribute table beside it, as the shapefile writer names
   // them.
   if (const std::optional<std::string>& outline = options.outline_file_name;
-      outline && outline->ends_with(".shp")) {
-    outputs.push_back(outline->substr(0, outline->size() - 1) + "x");
-    outputs.push_back(outline->substr(0, outline->size() - 3) + "dbf");
+      outline && ends_ignoring_case(*outline, ".shp")) {
+    outputs.push_back(shapefile_companion(*outline, "shx"));
+    outputs.push_back(shapefile_companion(*outline, "dbf"));
   }
   return outputs;
 }

@@ -18,22 +18,23 @@ constexpr size_t kLongestExtension = 3;
 
 struct Extension {
   std::string_view lower;
-  std::string_view upper;
   FormatCode format;
 };
 
 constexpr std::array<Extension, 6> kExtensions{{
-    {"laz", "LAZ", FormatCode::kLAZ},
-    {"las", "LAS", FormatCode::kLAS},
-    {"bin", "BIN", FormatCode::kBIN},
-    {"qi", "QI", FormatCode::kQFIT},
-    {"wrl", "WRL", FormatCode::kVRML},
-    {"txt", "TXT", FormatCode::kTXT},
+    {"laz", FormatCode::kLAZ},
+    {"las", FormatCode::kLAS},
+    {"bin", FormatCode::kBIN},
+    {"qi", FormatCode::kQFIT},
+    {"wrl", FormatCode::kVRML},
+    {"txt", FormatCode::kTXT},
 }};
 
+// An extension of at most three characters holds the text of one known extension at most, so its
+// case cannot change which one it is.
 FormatCode format_of(std::string_view extension) {
   for (const Extension& known : kExtensions) {
-    if (contains(extension, known.lower) || contains(extension, known.upper)) return known.format;
+    if (contains_ignoring_case(extension, known.lower)) return known.format;
   }
   return FormatCode::kTXT;
 }

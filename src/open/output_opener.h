@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-// Turns an output name into a writer of the format that its extension tells.
+// Turns an output name into a writer of the format that its extension tells, in any case.
 class LASoutputOpener {
  public:
   FormatCode format = FormatCode::kNone;

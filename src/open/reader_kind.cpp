@@ -12,6 +12,7 @@
 #include "formats/shp.h"
 #include "formats/txt_reader.h"
 #include "las/rescaling_las_reader.h"
+#include "platform/text.h"
 
 namespace quorvel {
 namespace {
@@ -84,11 +85,16 @@ constexpr std::array<Extension, 9> kExtensions{{
 
 const ReaderKind& text_reader_kind() { return kTXT; }
 
+// The pass in lower and upper case comes first, so that a name whose extensions differ in their
+// case (as "a.Las.bin") keeps the reader that it has always had.
 const ReaderKind& reader_kind_of(std::string_view file_name) {
   for (const Extension& extension : kExtensions) {
     if (contains(file_name, extension.lower) || contains(file_name, extension.upper)) {
       return *extension.kind;
     }
+  }
+  for (const Extension& extension : kExtensions) {
+    if (contains_ignoring_case(file_name, extension.lower)) return *extension.kind;
   }
   return kTXT;
 }

@@ -28,8 +28,8 @@ struct ReaderKind {
   bool is(std::string_view other) const { return name == other; }
 };
 
-// The first kind whose extension, in lower or in upper case, occurs anywhere in the name; text when
-// there is none.
+// The first kind whose extension, in lower or in upper case, occurs anywhere in the name; failing
+// that, the first whose extension occurs in any case; text when there is none.
 const ReaderKind& reader_kind_of(std::string_view file_name);
 const ReaderKind& text_reader_kind();
 

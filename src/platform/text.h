@@ -24,19 +24,27 @@ inline bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// Whether the two texts are the same but for the case of their ASCII letters.
-inline bool equal_in_any_case(std::string_view one, std::string_view other) {
+// Whether two letters are the same in either case, for the letters a to z whatever the locale;
+// every other character is only itself.
+inline bool same_ignoring_case(char a, char b) {
   const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
   };
-  return one.size() == other.size() &&
-         std::equal(one.begin(), one.end(), other.begin(),
-                    [&lower](char a, char b) { return lower(a) == lower(b); });
+  return lower(a) == lower(b);
+}
+
+inline bool equals_ignoring_case(std::string_view text, std::string_view other) {
+  return std::ranges::equal(text, other, same_ignoring_case);
+}
+
+inline bool contains_ignoring_case(std::string_view text, std::string_view part) {
+  return part.empty() || std::search(text.begin(), text.end(), part.begin(), part.end(),
+                                     same_ignoring_case) != text.end();
 }
 
 // Whether the text ends in `end`, in any case of its ASCII letters.
-inline bool ends_in_any_case(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && equal_in_any_case(text.substr(text.size() - end.size()), end);
+inline bool ends_ignoring_case(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && equals_ignoring_case(text.substr(text.size() - end.size()), end);
 }
 
 // The text without the trailing characters that are among `unwanted`.

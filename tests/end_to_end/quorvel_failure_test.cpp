@@ -428,6 +428,7 @@ TEST(QuorvelFailure, RefusesAnOutputThatIsAnInput) {
   ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
   std::filesystem::copy_file("a.las", "o.shx");
   std::filesystem::copy_file("a.las", "o.dbf");
+  std::filesystem::copy_file("a.las", "U.SHX");
   std::filesystem::create_symlink("a.las", "link.txt");
   std::filesystem::create_hard_link("b.las", "hard.las");
   std::filesystem::create_symlink("b.las", "nb0000003.txt");
@@ -446,6 +447,8 @@ TEST(QuorvelFailure, RefusesAnOutputThatIsAnInput) {
       {"-i a.las -i b.las -opoly a.las", "'a.las' is the same file as input 'a.las'"},
       {"-i o.shx -i b.las -opoly o.shp", "'o.shx' is the same file as input 'o.shx'"},
       {"-i o.dbf -i b.las -opoly o.shp", "'o.dbf' is the same file as input 'o.dbf'"},
+      {"-i o.dbf -i b.las -opoly o.Shp", "'o.dbf' is the same file as input 'o.dbf'"},
+      {"-i U.SHX -i b.las -opoly U.SHP", "'U.SHX' is the same file as input 'U.SHX'"},
       {"-i a.las -i b.las -output_start 2 -output_number 3 -oneighbors nb",
        "'nb0000003.txt' is the same file as input 'b.las'"},
       {"-i a.las -i b.las -output_start 6 -output_number 1 -oneighbors ./nb",

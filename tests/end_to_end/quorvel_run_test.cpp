@@ -85,6 +85,36 @@ TEST(QuorvelRun, SaysAnIndexIsStaleAndMeasuresAsWithoutIt) {
   }
 }
 
+// An index whose root lists the first half of a strip's points and the cell below it that holds
+// them all the second half: every point is read once, and the run measures as without it.
+TEST(QuorvelRun, MeasuresThroughAnIndexThatListsACellAndOneBelowItAsWithoutIt) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);
+  for (const char* area :
+       {" -inside 499000 3999000 501000 4001000", " -inside 500000 4000000 500100 4000060"}) {
+    SCOPED_TRACE(area);
+    const std::string command = std::string("Quorvel -i a.las -i b.las") + area + " -o ";
+    std::filesystem::remove("a.lax");
+    std::filesystem::remove("b.lax");
+    const RunResult plain = run(command + "plain.txt");
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_GT(lines_of(read_text("plain.txt")).size(), 20U);
+    for (const char* strip : {"a", "b"}) {
+      const uint32_t points = read_file(std::string(strip) + ".las").get<uint32_t>(107);
+      const uint32_t half = points / 2;
+      // The strips lie in the upper right quarter of the root, cell 4.
+      write_file(
+          std::string(strip) + ".lax",
+          index_bytes(1, {-1e8, 1e8, -1e8, 1e8},
+                      {{0, half, {{0, half - 1}}}, {4, points - half, {{half, points - 1}}}}));
+    }
+    const RunResult indexed = run(command + "indexed.txt");
+    EXPECT_EQ(indexed.exit_code, 0);
+    EXPECT_EQ(indexed.err, "");
+    EXPECT_EQ(read_text("indexed.txt"), read_text("plain.txt"));
+  }
+}
+
 TEST(QuorvelRun, ReoffsetsTheSecondStripOntoTheFirst) {
   ScratchDirectory scratch;
   ASSERT_EQ(run(kSurvey + "a.las b.las").exit_code, 0);

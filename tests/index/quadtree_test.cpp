@@ -20,7 +20,7 @@ LASquadtree tree_of(uint32_t levels, const std::vector<int32_t>& leaves = {}) {
   LASquadtree tree;
   stream.take(8);
   EXPECT_TRUE(tree.read(stream));
-  for (const int32_t leaf : leaves) tree.mark_leaf_cell(static_cast<uint32_t>(leaf));
+  for (const int32_t leaf : leaves) tree.mark_listed_cell(static_cast<uint32_t>(leaf));
   return tree;
 }
 
@@ -57,6 +57,21 @@ TEST(Quadtree, DescendsOnlyAsFarAsTheListedCells) {
   EXPECT_EQ(LASquadtree::level_of_cell(4), 1U);
 }
 
+TEST(Quadtree, ReachesAListedCellAboveListedCellsBeforeThem) {
+  // The root, the lower left cell (1) and its lower left cell (5), marked in either order.
+  for (const std::vector<int32_t>& listed :
+       {std::vector<int32_t>{0, 1, 5}, std::vector<int32_t>{5, 1, 0}}) {
+    LASquadtree tree = tree_of(2, listed);
+    EXPECT_THAT(tree.query_rectangle(0, 0, 2, 2), ElementsAre(0, 1, 5, 6, 7, 8, 2, 3, 4));
+    EXPECT_THAT(tree.query_rectangle(0.1, 0.1, 0.2, 0.2), ElementsAre(0, 1, 5));
+    EXPECT_THAT(tree.query_rectangle(0.6, 0.1, 0.7, 0.2), ElementsAre(0, 1, 6));
+    EXPECT_THAT(tree.query_rectangle(1.5, 1.5, 1.6, 1.6), ElementsAre(0, 4));
+    EXPECT_THAT(tree.query_circle(-0.5, -0.5, 0.75), ElementsAre(0, 1, 5));
+    // Its square reaches the root, the circle does not.
+    EXPECT_THAT(tree.query_circle(-0.5, -0.5, 0.7), ElementsAre());
+  }
+}
+
 TEST(Quadtree, ReadsTheLevelsWithoutItsOwnSignature) {
   const Bytes bytes = index_bytes(3, {0, 2, 0, 2}, {}, false);
   MemoryByteStreamIn stream(bytes);
@@ -89,7 +104,9 @@ TEST(CellIntervals, JoinRunsOfSeveralCellsAcrossSmallGaps) {
       {{{1, 5, {{0, 100}}}, {2, 5, {{1101, 1200}}}}, {1, 2}, {{0, 100}, {1101, 1200}}, 201},
       {{{1, 5, {{0, 100}}}, {2, 5, {{50, 150}}}}, {1, 2}, {{0, 150}}, 151},
       {{{1, 5, {{0, 100}}}, {2, 5, {{10, 20}}}}, {1, 2, 1}, {{0, 100}}, 101},
-      {{{1, 5, {{0, 100}}}, {1, 5, {{200, 300}}}}, {1}, {{0, 100}}, 101},
+      // A cell listed twice holds the points of both lists.
+      {{{1, 5, {{0, 100}}}, {1, 5, {{200, 300}}}}, {1}, {{0, 100}, {200, 300}}, 202},
+      {{{1, 5, {{0, 100}}}, {2, 5, {{20, 30}}}, {1, 5, {{50, 150}}}}, {1}, {{0, 150}}, 151},
       // The runs of one cell that share points are joined as they are read; touching ones are not.
       {{{1, 5, {{0, 100}, {0, 100}}}}, {1}, {{0, 100}}, 101},
       {{{1, 5, {{500, 600}, {0, 10}, {5, 20}, {550, 560}}}}, {1}, {{0, 20}, {500, 600}}, 122},

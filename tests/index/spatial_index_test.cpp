@@ -46,6 +46,17 @@ std::vector<Triple> survey_positions() {
   return positions;
 }
 
+// The first and the last point of each cell.
+std::map<int32_t, std::pair<uint32_t, uint32_t>> cell_extents(
+    const std::vector<Triple>& positions) {
+  std::map<int32_t, std::pair<uint32_t, uint32_t>> extents;
+  for (uint32_t i = 0; i < positions.size(); ++i) {
+    const auto [entry, added] = extents.try_emplace(cell_of(positions[i]), i, i);
+    entry->second.second = i;
+  }
+  return extents;
+}
+
 enum class Runs { kApart, kRepeated };
 
 // Each cell's points in two runs, to be joined again by a query of several cells; repeated, the
@@ -53,13 +64,8 @@ enum class Runs { kApart, kRepeated };
 // lost points at its end lists them too.
 Bytes survey_index(const std::vector<Triple>& positions, uint32_t points_lost = 0,
                    Runs runs = Runs::kApart) {
-  std::map<int32_t, std::pair<uint32_t, uint32_t>> extents;
-  for (uint32_t i = 0; i < positions.size(); ++i) {
-    const auto [entry, added] = extents.try_emplace(cell_of(positions[i]), i, i);
-    entry->second.second = i;
-  }
   std::vector<IndexCell> cells;
-  for (const auto& [cell, extent] : extents) {
+  for (const auto& [cell, extent] : cell_extents(positions)) {
     const auto [first, file_last] = extent;
     const uint32_t last = file_last + 1 == positions.size() ? file_last + points_lost : file_last;
     const uint32_t middle = (first + last) / 2;
@@ -164,6 +170,68 @@ TEST_F(SpatialIndex, WhoseRunsOverlapDeliversEachPointOnce) {
     EXPECT_FALSE(plain.positions.empty());
     EXPECT_EQ(indexed.positions, plain.positions) << area;
     EXPECT_FALSE(indexed.failed);
+  }
+}
+
+// The cells above a cell of `cell_of`, from the root down, and the cell itself.
+std::vector<int32_t> path_to(int32_t cell) {
+  if (cell == 1 + 3) return {0, cell};
+  const int32_t index = cell - (1 + 4 + 16);
+  return {0, 1 + (index >> 4), 1 + 4 + (index >> 2), cell};
+}
+
+// Indices that list points in cells that have listed cells below them.
+enum class Nesting {
+  // The root lists the first half of the points, the cells of `cell_of` the rest.
+  kRootAndLeaves,
+  // Each cell's points in as many parts as its path has cells, each part listed by one of them, the
+  // cell itself first: cells come before those above them, and all but the leaves are listed many
+  // times.
+  kAlongEachPath,
+};
+
+Bytes nested_index(const std::vector<Triple>& positions, Nesting nesting) {
+  const auto half = static_cast<uint32_t>(positions.size() / 2);
+  std::vector<IndexCell> cells;
+  if (nesting == Nesting::kRootAndLeaves) cells.push_back({0, half, {{0, half - 1}}});
+  for (const auto& [cell, extent] : cell_extents(positions)) {
+    const auto [first, last] = extent;
+    if (nesting == Nesting::kRootAndLeaves) {
+      if (last >= half) {
+        const uint32_t start = std::max(first, half);
+        cells.push_back({cell, last - start + 1, {{start, last}}});
+      }
+      continue;
+    }
+    const std::vector<int32_t> path = path_to(cell);
+    const auto parts = static_cast<uint32_t>(path.size());
+    const uint32_t count = last - first + 1;
+    for (uint32_t part = parts; part-- > 0;) {
+      const uint32_t start = first + count * part / parts;
+      const uint32_t end = first + count * (part + 1) / parts - 1;
+      cells.push_back({path[part], end - start + 1, {{start, end}}});
+    }
+  }
+  return index_bytes(3, {0, 1024, 0, 1024}, cells);
+}
+
+TEST_F(SpatialIndex, ThatListsACellAndCellsBelowItDeliversEachPointOnce) {
+  for (const Nesting nesting : {Nesting::kRootAndLeaves, Nesting::kAlongEachPath}) {
+    write_file("survey.lax", nested_index(positions_, nesting));
+    for (const char* area :
+         {"-inside -1 -1 2000 2000", "-inside 1 1 100 100", "-inside 100 100 300 250",
+          "-inside_tile 600 600 100", "-inside_tile 384 0 128", "-inside_circle 512 512 30",
+          "-inside_circle 200 700 90", "-inside 2000 0 2100 10"}) {
+      SCOPED_TRACE(std::string(area) + (nesting == Nesting::kRootAndLeaves ? " root" : " paths"));
+      const Reading indexed = read_input(std::string("-i survey.las ") + area);
+      const Reading plain = read_input(std::string("-i plain.las ") + area);
+      EXPECT_EQ(indexed.messages, "");
+      EXPECT_EQ(indexed.positions, plain.positions);
+      EXPECT_FALSE(indexed.failed);
+    }
+    const AreaRead all = read_area("survey.las", RectangleArea{-1, -1, 2000, 2000}, true);
+    EXPECT_EQ(all.positions.size(), kPoints);
+    EXPECT_EQ(all.decoded, kPoints);
   }
 }
 

@@ -284,7 +284,7 @@ TEST(InputOpener, ChoosesTheReaderByWhatTheNameContains) {
       {"-i x.las.txt", ""},
       {"-i x.las.txt -merged", ""},
       {"-i x.las.txt -buffered 10", ""},
-      {"-i y.Las", "ERROR: cannot open lasreadertxt with file name 'y.Las'\n"},
+      {"-i y.Las", ""},
       {"-i z.bin", "ERROR: cannot open lasreaderbin with file name 'z.bin'\n"},
       {"-i x.las.txt x.las.txt -merged", ""},
       {"-i x.las.txt -neighbors x.las.txt -buffered 5", ""},

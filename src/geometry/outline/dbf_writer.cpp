@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "geometry/outline/shapefile_names.h"
 #include "platform/text.h"
 #include "stream/file_byte_stream.h"
 
@@ -37,7 +38,7 @@ bool DBFwriter::open(const std::string& shapefile_name) {
     report("ERROR: invalid file name '%s' for DBF file\n", shapefile_name.c_str());
     return false;
   }
-  const std::string name = shapefile_name.substr(0, shapefile_name.size() - 3) + "dbf";
+  const std::string name = shapefile_companion(shapefile_name, "dbf");
   output_ = FileByteStreamOut::open(name);
   if (!output_) {
     report("ERROR: cannot open file '%s'\n", name.c_str());

@@ -13,8 +13,8 @@ namespace quorvel {
 // every field before the first record: that writes the header.
 class DBFwriter {
  public:
-  // Creates the table beside a shapefile: the name with its last three characters replaced by
-  // "dbf". The name must have a '.' as its fourth character from the end.
+  // Creates the table beside a shapefile, named as `shapefile_companion` says. The name must have
+  // a '.' as its fourth character from the end.
   bool open(const std::string& shapefile_name);
 
   // Keeps the first 10 characters of the name. False once a record is written.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "geometry/outline/kml_writer.h"
+#include "geometry/outline/shapefile_names.h"
 #include "geometry/outline/shp_writer.h"
 #include "geometry/outline/txt_writer.h"
 #include "geometry/outline/wkt_writer.h"
@@ -22,14 +23,6 @@ std::optional<size_t> last_of(const std::string& name, const char* characters) {
   return found;
 }
 
-// The letters a to z as capitals, whatever the locale; every other character as it is.
-std::string ascii_upper_case(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 }  // namespace
 
 void LINEoutputOpener::set_file_name(const std::optional<std::string>& name) {
@@ -39,8 +32,7 @@ void LINEoutputOpener::set_file_name(const std::optional<std::string>& name) {
     const std::string_view extension = std::string_view(*name).substr(name->size() - 4);
     bool known = false;
     for (const char* format : kFormats) {
-      if (extension[0] == '.' &&
-          (extension.substr(1) == format || extension.substr(1) == ascii_upper_case(format))) {
+      if (extension[0] == '.' && equals_ignoring_case(extension.substr(1), format)) {
         format_ = format;
         known = true;
       }
@@ -149,9 +141,7 @@ bool LINEoutputOpener::write_prj(const std::optional<std::string>& name) const {
     report("ERROR: cannot produce prj file without file name\n");
     return false;
   }
-  const std::string prj_name =
-      format_text("%.*sprj", static_cast<int>(beside->size() - std::min<size_t>(3, beside->size())),
-                  beside->c_str());
+  const std::string prj_name = shapefile_companion(*beside, "prj");
   std::unique_ptr<FileByteStreamOut> output = FileByteStreamOut::open(prj_name);
   if (!output) {
     report("ERROR: cannot open '%s' for write\n", prj_name.c_str());

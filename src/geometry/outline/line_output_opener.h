@@ -10,7 +10,7 @@
 namespace quorvel {
 
 // Turns an output file name into the writer of its format, chosen by the extension: .shp, .kml,
-// .wkt or .txt, in lower or upper case (.pef is known but has no writer). The name can be edited
+// .wkt or .txt, in any case (.pef is known but has no writer). The name can be edited
 // first: a new directory, a suffix before the extension, characters cut before it.
 class LINEoutputOpener {
  public:
@@ -37,7 +37,8 @@ class LINEoutputOpener {
   // table for a shapefile. Null, after a message, when it cannot be opened, and without one for
   // the format "pef".
   std::unique_ptr<LINEwriter> open(bool flag) const;
-  // The .prj text of the projection, beside the name (or the file name).
+  // The .prj text of the projection, beside the name (or the file name), named as
+  // `shapefile_companion` says.
   bool write_prj(const std::optional<std::string>& name = std::nullopt) const;
 
   const std::optional<std::string>& file_name() const { return file_name_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/outline/shapefile_names.h"
 #include "platform/text.h"
 #include "stream/byte_stream_out.h"
 #include "stream/file_byte_stream.h"
@@ -50,7 +51,8 @@ bool SHPwriter::open(const std::string& name, int32_t shape_type, int32_t vertic
   record_count_ = 0;
   file_box_.reset();
   vertices_.clear();
-  if (name.size() < 4 || name.compare(name.size() - 4, 4, ".shp") != 0) {
+  if (name.size() < 4 ||
+      !equals_ignoring_case(std::string_view(name).substr(name.size() - 4), ".shp")) {
     report("ERROR: the shapefile name '%s' does not end in *.shp\n", name.c_str());
     return false;
   }
@@ -65,7 +67,7 @@ bool SHPwriter::open(const std::string& name, int32_t shape_type, int32_t vertic
   };
   shp_ = FileByteStreamOut::open(name);
   if (!shp_) return fail("ERROR: cannot open SHP file '%s'\n");
-  shx_ = FileByteStreamOut::open(name.substr(0, name.size() - 1) + "x");
+  shx_ = FileByteStreamOut::open(shapefile_companion(name, "shx"));
   if (!shx_) return fail("ERROR: cannot open SHX file '%s'\n");
   if (with_attribute_table || z_attribute) {
     attribute_table_ = std::make_unique<DBFwriter>();
@@ -76,7 +78,7 @@ bool SHPwriter::open(const std::string& name, int32_t shape_type, int32_t vertic
       return fail("ERROR: cannot add float attribute \"z\" to DBF file '%s'\n");
     }
   } else {
-    dbf_ = FileByteStreamOut::open(name.substr(0, name.size() - 3) + "dbf");
+    dbf_ = FileByteStreamOut::open(shapefile_companion(name, "dbf"));
     if (!dbf_) return fail("ERROR: cannot open DBF file '%s'\n");
   }
   write_file_header(*shp_);

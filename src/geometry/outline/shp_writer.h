@@ -27,7 +27,8 @@ class SHPwriter final : public LINEwriter {
 
   ~SHPwriter() override;
 
-  // The name must end in ".shp". With `vertices_per_record` above 0, polyline and polygon shapes
+  // The name must end in ".shp", in any case; the ".shx" and ".dbf" beside it are named as
+  // `shapefile_companion` says. With `vertices_per_record` above 0, polyline and polygon shapes
   // are written as soon as they have that many vertices. False after a message.
   bool open(const std::string& name, int32_t shape_type, int32_t vertices_per_record = 0,
             bool with_attribute_table = false, bool z_attribute = false);

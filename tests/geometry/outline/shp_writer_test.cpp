@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/outline/kml_writer.h"
+#include "geometry/outline/shapefile_names.h"
 #include "support/console.h"
 #include "support/files.h"
 
@@ -71,8 +72,10 @@ TEST(SHPwriter, ClosedWithoutShapesHasEmptyFiles) {
 
 TEST(SHPwriter, RefusesWhatItCannotWrite) {
   ScratchDirectory directory;
-  EXPECT_EQ(messages_of([] { EXPECT_FALSE(SHPwriter().open("upper.SHP", 13)); }),
-            "ERROR: the shapefile name 'upper.SHP' does not end in *.shp\n");
+  EXPECT_EQ(messages_of([] { EXPECT_FALSE(SHPwriter().open("ring.dbf", 13)); }),
+            "ERROR: the shapefile name 'ring.dbf' does not end in *.shp\n");
+  EXPECT_EQ(messages_of([] { EXPECT_FALSE(SHPwriter().open("ring.shp.txt", 13)); }),
+            "ERROR: the shapefile name 'ring.shp.txt' does not end in *.shp\n");
   EXPECT_EQ(messages_of([] { EXPECT_FALSE(SHPwriter().open("ring.shp", 5)); }),
             "ERROR: the shapefile type 5 is not supported\n");
   EXPECT_EQ(messages_of([] { EXPECT_FALSE(SHPwriter().open("no/such.shp", 13)); }),
@@ -121,6 +124,40 @@ TEST(DBFwriter, CutsLongNamesAndTakesNoFieldAfterTheFirstRecord) {
   EXPECT_EQ(std::string(bytes.begin() + 98, bytes.begin() + 118), format_text("%20.3f", 3.14159));
   EXPECT_EQ(messages_of([] { EXPECT_FALSE(DBFwriter().open("t.sh")); }),
             "ERROR: invalid file name 't.sh' for DBF file\n");
+}
+
+TEST(ShapefileCompanion, TakesCapitalsFromAnExtensionInCapitals) {
+  const std::array<std::array<const char*, 3>, 6> cases{{
+      {"a.shp", "shx", "a.shx"},
+      {"A.SHP", "dbf", "A.DBF"},
+      {"a.Shp", "prj", "a.prj"},
+      {"a.sHP", "shx", "a.shx"},
+      {"DIR.SHP/a.shp", "dbf", "DIR.SHP/a.dbf"},
+      {"a.SH1", "prj", "a.prj"},
+  }};
+  for (const auto& [name, extension, companion] : cases) {
+    EXPECT_EQ(shapefile_companion(name, extension), companion) << name;
+  }
+}
+
+// A shapefile in capitals opens in an outside reader through the files beside it. That reader
+// takes no other mix of cases, so the files beside such a name are in lower case.
+TEST(OutlineFiles, InCapitalsOpenInAnOutsideReader) {
+  if (run("command -v ogrinfo").exit_code != 0) GTEST_SKIP() << "ogrinfo is not installed";
+  ScratchDirectory directory;
+  for (const char* name : {"upper.SHP", "mixed.Shp"}) {
+    SHPwriter shp;
+    ASSERT_TRUE(shp.open(name, SHPwriter::kPolyLineZ, 0, true));
+    for (const auto& [x, y] : kRing) shp.add_vertex(x, y, 0);
+    shp.end_polyline();
+    ASSERT_TRUE(shp.close());
+  }
+  const RunResult shapes = run("ogrinfo -ro -al -so upper.SHP");
+  ASSERT_EQ(shapes.exit_code, 0) << shapes.err;
+  EXPECT_THAT(shapes.out, HasSubstr("Feature Count: 1"));
+  EXPECT_EQ(shapes.err, "");
+  EXPECT_EQ(directory.names(), (std::vector<std::string>{"mixed.Shp", "mixed.dbf", "mixed.shx",
+                                                         "upper.DBF", "upper.SHP", "upper.SHX"}));
 }
 
 // An outside reader of both formats finds the rings that were written.
