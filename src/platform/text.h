@@ -44,7 +44,8 @@ inline bool contains_ignoring_case(std::string_view text, std::string_view part)
 
 // Whether the text ends in `end`, in any case of its ASCII letters.
 inline bool ends_ignoring_case(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && equals_ignoring_case(text.substr(text.size() - end.size()), end);
+  return text.size() >= end.size() &&
+         equals_ignoring_case(text.substr(text.size() - end.size()), end);
 }
 
 // The text without the trailing characters that are among `unwanted`.
