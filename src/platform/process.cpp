@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/caught_signals.h"
 #include "platform/text.h"
 
 namespace {
@@ -178,30 +179,15 @@ void ChildProcess::send_signal(int signal) const {
   if (id_ != 0) ::kill(id_, signal);
 }
 
-struct StopSignals::Previous {
-  std::array<struct sigaction, kStopSignals.size()> actions{};
-};
-
-StopSignals::StopSignals() : previous_(std::make_unique<Previous>()) {
+StopSignals::StopSignals() {
   stop_signal_received = 0;
   pipe_without_reader = 0;
-  struct sigaction record {};
-  record.sa_handler = record_stop_signal;
   // Whatever the program was doing goes on; it looks for the signal where it waits.
-  record.sa_flags = SA_RESTART;
-  sigemptyset(&record.sa_mask);
-  for (const int signal : kStopSignals) sigaddset(&record.sa_mask, signal);
-  for (size_t i = 0; i < kStopSignals.size(); ++i) {
-    struct sigaction& before = previous_->actions[i];
-    ::sigaction(kStopSignals[i], nullptr, &before);
-    if (before.sa_handler != SIG_IGN) ::sigaction(kStopSignals[i], &record, nullptr);
-  }
+  caught_ = std::make_unique<CaughtSignals>(kStopSignals, record_stop_signal, SA_RESTART);
 }
 
 StopSignals::~StopSignals() {
-  for (size_t i = 0; i < kStopSignals.size(); ++i) {
-    ::sigaction(kStopSignals[i], &previous_->actions[i], nullptr);
-  }
+  caught_.reset();
   if (pipe_without_reader != 0) std::signal(SIGPIPE, SIG_IGN);
   stop_signal_received = 0;
   pipe_without_reader = 0;

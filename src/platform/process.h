@@ -9,6 +9,8 @@
 
 namespace quorvel {
 
+class CaughtSignals;
+
 // How a child process ended.
 struct ExitStatus {
   bool killed = false;
@@ -79,8 +81,7 @@ class StopSignals {
   int received() const;
 
  private:
-  struct Previous;  // What the signals did before.
-  std::unique_ptr<Previous> previous_;
+  std::unique_ptr<CaughtSignals> caught_;
 };
 
 // 128 plus the signal, the exit code by which a shell tells of a program that the signal ended.

@@ -3,6 +3,8 @@
 #include <array>
 #include <csignal>
 
+#include "platform/caught_signals.h"
+
 namespace quorvel {
 namespace {
 
@@ -22,28 +24,11 @@ extern "C" void record_stop(int signal) {
 
 }  // namespace
 
-struct StopRequest::Previous {
-  std::array<struct sigaction, kStopSignals.size()> actions{};
-};
+// No SA_RESTART: a call that waits returns, and the work looks for the request.
+StopRequest::StopRequest()
+    : caught_(std::make_unique<CaughtSignals>(kStopSignals, record_stop, 0)) {}
 
-StopRequest::StopRequest() : previous_(std::make_unique<Previous>()) {
-  struct sigaction record {};
-  record.sa_handler = record_stop;
-  // No SA_RESTART: a call that waits returns, and the work looks for the request.
-  record.sa_flags = 0;
-  sigemptyset(&record.sa_mask);
-  for (size_t i = 0; i < kStopSignals.size(); ++i) {
-    struct sigaction& before = previous_->actions[i];
-    ::sigaction(kStopSignals[i], nullptr, &before);
-    if (before.sa_handler != SIG_IGN) ::sigaction(kStopSignals[i], &record, nullptr);
-  }
-}
-
-StopRequest::~StopRequest() {
-  for (size_t i = 0; i < kStopSignals.size(); ++i) {
-    ::sigaction(kStopSignals[i], &previous_->actions[i], nullptr);
-  }
-}
+StopRequest::~StopRequest() = default;
 
 bool StopRequest::arrived() { return stop_requested != 0; }
 

@@ -4,6 +4,8 @@
 
 namespace quorvel {
 
+class CaughtSignals;
+
 // While it lives, SIGINT, SIGTERM and SIGHUP, by which a terminal, `kill`, a batch or a job
 // scheduler asks a program to stop, no longer end the process at once: the first is recorded, so
 // that the work under way can stop where it stands and the program end through its `main`, whose
@@ -24,8 +26,7 @@ class StopRequest {
   static bool arrived();
 
  private:
-  struct Previous;  // What the signals did before.
-  std::unique_ptr<Previous> previous_;
+  std::unique_ptr<CaughtSignals> caught_;
 };
 
 // Where a stop signal arrived while a StopRequest lived, ends the process by that signal, as the
