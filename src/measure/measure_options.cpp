@@ -118,6 +118,10 @@ const std::vector<MeasureOption>& measure_options() {
 
 }  // namespace
 
+std::string MeasureOptions::neighbor_file_name(uint32_t sample) const {
+  return format_text("%s%07u.txt", neighbor_file_base.value_or("").c_str(), sample);
+}
+
 OptionsOutcome parse_measure_options(const Arguments& arguments, MeasureOptions& options,
                                      LASinputOpener& inputs) {
   MeasureParse parse{options, inputs};

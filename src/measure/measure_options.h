@@ -60,6 +60,8 @@ struct MeasureOptions {
   bool shows_details_of(uint32_t sample) const {
     return sample >= output_start && sample - output_start < output_number;
   }
+  // The file of the sample's neighbours: the base, then the sample's number in at least 7 digits.
+  std::string neighbor_file_name(uint32_t sample) const;
 };
 
 enum class OptionsOutcome {

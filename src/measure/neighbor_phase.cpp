@@ -248,8 +248,7 @@ void NeighborPhase::print_details(const Sample& sample, const LASscaleOffset& sc
 // A file that cannot be opened is passed over, as these files only illustrate the details, after a
 // warning for the first; one that fails while it is written fails the run, as every output does.
 void NeighborPhase::write_neighbor_file(const Sample& sample, const LASscaleOffset& scaling) {
-  const std::string name =
-      format_text("%s%07u.txt", options_.neighbor_file_base->c_str(), samples_);
+  const std::string name = options_.neighbor_file_name(samples_);
   const std::unique_ptr<FileByteStreamOut> file = FileByteStreamOut::open(name);
   if (!file) {
     if (!std::exchange(neighbor_file_refused_, true)) {

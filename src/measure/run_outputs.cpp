@@ -30,18 +30,16 @@ std::vector<std::string> named_outputs(const MeasureOptions& options) {
   return outputs;
 }
 
-// Whether `name`, found beside the base of the neighbour files, is "<base><sample>.txt" for a
-// sample whose details are shown, its number in at least 7 digits as the neighbour phase writes it.
-bool is_neighbor_file(const std::string& name, const std::string& base_name,
-                      const MeasureOptions& options) {
-  constexpr std::string_view kEnding = ".txt";
-  if (!name.starts_with(base_name) || !name.ends_with(kEnding)) return false;
-  const std::string_view digits = std::string_view(name).substr(
-      base_name.size(), name.size() - base_name.size() - kEnding.size());
+// Whether the file `path`, found beside the neighbour files, is that of a sample whose details are
+// shown: its number follows the base.
+bool is_neighbor_file(const std::string& path, const MeasureOptions& options) {
+  const std::string& base = *options.neighbor_file_base;
+  if (!path.starts_with(base)) return false;
   uint32_t sample = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), sample);
-  return error == std::errc() && end == digits.data() + digits.size() &&
-         format_text("%07u", sample) == digits && options.shows_details_of(sample);
+  const auto [end, error] =
+      std::from_chars(path.data() + base.size(), path.data() + path.size(), sample);
+  return error == std::errc() && options.shows_details_of(sample) &&
+         path == options.neighbor_file_name(sample);
 }
 
 // The neighbour files that are there already: one that is not cannot be an input.
@@ -50,12 +48,11 @@ std::vector<std::string> existing_neighbor_files(const MeasureOptions& options) 
   if (!options.neighbor_file_base || options.output_number == 0) return files;
   const std::string& base = *options.neighbor_file_base;
   const std::string directory = base.substr(0, base.rfind('/') + 1);
-  const std::string base_name = base.substr(directory.size());
   std::error_code error;
   for (std::filesystem::directory_iterator entry(directory.empty() ? "." : directory, error), end;
        !error && entry != end; entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (is_neighbor_file(name, base_name, options)) files.push_back(directory + name);
+    std::string path = directory + entry->path().filename().string();
+    if (is_neighbor_file(path, options)) files.push_back(std::move(path));
   }
   return files;
 }
