@@ -79,13 +79,7 @@ bool ResultFile::close(uint32_t check_points) {
   if (keep == 0 || keep >= check_points) return publish_result(*pending_, name);
   std::string header;
   for (const std::string& line : layout_.header_lines) header += line;
-  File whole = pending_->handle();
-  if (!pending_->is_pending() || !whole.seek(0)) {
-    report("ERROR: cannot thin '%s' with '-max_number': it is not a regular file\n", name.c_str());
-    return false;
-  }
-  FileByteStreamIn result(std::move(whole));
-  return thin_result(result, name, keep, check_points, header, options_->verbose);
+  return thin_result(*pending_, name, keep, check_points, header, options_->verbose);
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/stopwatch.h"
 #include "platform/text.h"
@@ -58,22 +59,8 @@ bool copy_kept_lines(ByteStreamIn& in, ByteStreamOut& out, const std::string& na
   return true;
 }
 
-}  // namespace
-
-bool can_thin_result_file(const std::string& name) {
-  if (!file_exists(name) || is_regular_file(name)) return true;
-  report_not_regular(name);
-  return false;
-}
-
-bool publish_result(PendingFile& result, const std::string& name) {
-  if (result.publish()) return true;
-  report("ERROR: cannot give the result its name '%s' (%s)\n", name.c_str(),
-         system_error_text().c_str());
-  return false;
-}
-
-bool thin_result(ByteStreamIn& result, const std::string& name, uint32_t keep,
+// Thins the result that `result` reads from its start, as thin_result does.
+bool thin_stream(ByteStreamIn& result, const std::string& name, uint32_t keep,
                  uint32_t check_points, std::string_view header, bool verbose) {
   Stopwatch stopwatch;
   if (verbose) report("\nkeeping only %u of %u check points.\n", keep, check_points);
@@ -92,6 +79,32 @@ bool thin_result(ByteStreamIn& result, const std::string& name, uint32_t keep,
   return true;
 }
 
+}  // namespace
+
+bool can_thin_result_file(const std::string& name) {
+  if (!file_exists(name) || is_regular_file(name)) return true;
+  report_not_regular(name);
+  return false;
+}
+
+bool publish_result(PendingFile& result, const std::string& name) {
+  if (result.publish()) return true;
+  report("ERROR: cannot give the result its name '%s' (%s)\n", name.c_str(),
+         system_error_text().c_str());
+  return false;
+}
+
+bool thin_result(const PendingFile& result, const std::string& name, uint32_t keep,
+                 uint32_t check_points, std::string_view header, bool verbose) {
+  File whole = result.handle();
+  if (!result.is_pending() || !whole.seek(0)) {
+    report_not_regular(name);
+    return false;
+  }
+  FileByteStreamIn in(std::move(whole));
+  return thin_stream(in, name, keep, check_points, header, verbose);
+}
+
 bool thin_result_file(const std::string& name, uint32_t keep, uint32_t check_points,
                       std::string_view header, bool verbose) {
   const std::unique_ptr<FileByteStreamIn> in =
@@ -101,7 +114,7 @@ bool thin_result_file(const std::string& name, uint32_t keep, uint32_t check_poi
     report_not_regular(name);
     return false;
   }
-  return thin_result(*in, name, keep, check_points, header, verbose);
+  return thin_stream(*in, name, keep, check_points, header, verbose);
 }
 
 }  // namespace quorvel

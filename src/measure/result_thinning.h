@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "stream/byte_stream_in.h"
 
 namespace quorvel {
 
@@ -14,10 +13,12 @@ namespace quorvel {
 // kept line to the next it is k + 1 lines for the first r steps and k lines after them, so that
 // the last line is the last kept: of 10 lines, 3 keeps lines 3, 7 and 10. `header` is the text
 // that the result begins with, as it was written: its lines, however many the input names in it
-// make, are passed over and written again as they are. The thinned result is read from `result`
-// and replaces the file `name`, when it is complete (see PendingFile): a link is followed and stays
-// a link. False after an error message; `name` then holds what it held.
-bool thin_result(ByteStreamIn& result, const std::string& name, uint32_t keep,
+// make, are passed over and written again as they are. The thinned result is read from `result`,
+// which is still to get the name `name`, from its start, and replaces the file `name` when it is
+// complete (see PendingFile): a link is followed and stays a link. A result that is written
+// directly, no regular file, cannot be thinned. False after an error message; `name` then holds
+// what it held.
+bool thin_result(const PendingFile& result, const std::string& name, uint32_t keep,
                  uint32_t check_points, std::string_view header, bool verbose);
 
 // The same for the result already in the file `name`, which must be a regular file.
